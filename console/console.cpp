@@ -1,0 +1,367 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+#include "console/program_exit.h"
+
+namespace kazoot {
+
+namespace {
+
+constexpr int kTextWindowLastRow = 24;   // rows 1-24 scroll; row 25 never moves
+constexpr int kLineFull = 81;            // the column after a character went into column 80
+constexpr double kTicksPerSecond = 18.2; // the PC timer's clock tick
+constexpr double kToneSlackTicks = 1.0 / 16.0;  // a tone counts as ended this close to its end
+constexpr double kFatalPauseSeconds = 0.3;      // "a fraction of a second" before the report's key wait
+
+// The text of a printer failure, as the fatal error report names it.
+const char* printerErrorText(PrinterStatus status) {
+    switch (status) {
+        case PrinterStatus::unavailable: return "Device unavailable";
+        case PrinterStatus::timeout: return "Device timeout";
+        case PrinterStatus::outOfPaper: return "Out of paper";
+        case PrinterStatus::fault: return "Device fault";
+        case PrinterStatus::ok:
+        case PrinterStatus::ioError: break;
+    }
+    return "Device I/O error";
+}
+
+}  // namespace
+
+Console::Console(Host& host) : host_(host) {
+    grid_.fill(static_cast<Cell>(32 | (attribute() << 8)));
+}
+
+// Switch to the 80 x 25 colour text mode.
+void Console::setTextMode() {
+    // The grid is always 80 x 25 in colour; the host shows it as such.
+}
+
+// The attribute that printing gives a cell now.
+std::uint8_t Console::attribute() const {
+    return static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) + (background_ % 8) * 16 + foreground_ % 16);
+}
+
+// End with "Illegal function call" unless an argument was in range.
+void Console::checkRange(bool ok) {
+    if (!ok) {
+        fatalError("Illegal function call", FaultPlace::console,
+                   "Kazoot stopped: a screen or sound operation was given a value out of range.");
+    }
+}
+
+// Blank all 25 rows in the current attribute; cursor home.
+void Console::clearScreen() {
+    grid_.fill(static_cast<Cell>(32 | (attribute() << 8)));
+    row_ = 1;
+    column_ = 1;
+}
+
+// Set the current colours; a value left out keeps its value.
+void Console::setColor(std::optional<int> foreground, std::optional<int> background) {
+    checkRange(!foreground || (*foreground >= 0 && *foreground <= 31));
+    checkRange(!background || (*background >= 0 && *background <= 15));
+    if (foreground) foreground_ = *foreground;
+    if (background) background_ = *background;
+}
+
+// Move the cursor; a value left out keeps its value (and the line-full state).
+void Console::setCursor(std::optional<int> row, std::optional<int> column) {
+    checkRange(!row || (*row >= 1 && *row <= kRows));
+    checkRange(!column || (*column >= 1 && *column <= kColumns));
+    if (row) row_ = *row;
+    if (column) column_ = *column;
+}
+
+// Cursor column 1-80; the line-full state reads as 1.
+int Console::cursorColumn() const { return column_ == kLineFull ? 1 : column_; }
+
+// Character code of a cell; a cell holding 0 reads as 32.
+int Console::charAt(int row, int column) {
+    checkRange(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
+    int code = grid_[index(row, column)] & 0xFF;
+    return code == 0 ? 32 : code;
+}
+
+// Store one byte of the grid in its PC layout.
+void Console::setGridByte(int k, std::uint8_t value) {
+    if (k < 0 || k >= 2 * kCellCount) return;
+    Cell& cell = grid_[k / 2];
+    cell = (k % 2 == 0) ? static_cast<Cell>((cell & 0xFF00) | value)
+                        : static_cast<Cell>((cell & 0x00FF) | (value << 8));
+}
+
+// Blank rows first to last in the current attribute.
+void Console::blankRows(int firstRow, int lastRow) {
+    const Cell blank = static_cast<Cell>(32 | (attribute() << 8));
+    std::fill(grid_.begin() + index(firstRow, 1), grid_.begin() + index(lastRow, kColumns) + 1, blank);
+}
+
+// Move rows 1-24 up one; row 24 comes in blank.
+void Console::scrollTextWindow() {
+    std::copy(grid_.begin() + kColumns, grid_.begin() + kTextWindowLastRow * kColumns, grid_.begin());
+    blankRows(kTextWindowLastRow, kTextWindowLastRow);
+}
+
+// Column 1 of the next row, scrolling the text window on its last row.
+void Console::lineEnd() {
+    column_ = 1;
+    if (row_ < kTextWindowLastRow) {
+        ++row_;
+    } else {
+        row_ = kTextWindowLastRow;
+        scrollTextWindow();
+    }
+}
+
+// Store a glyph at the cursor and advance, after a pending line end.
+void Console::putGlyph(std::uint8_t code) {
+    if (column_ == kLineFull) lineEnd();
+    grid_[index(row_, column_)] = static_cast<Cell>(code | (attribute() << 8));
+    ++column_;
+}
+
+// Print one character: control codes act, every other code is a glyph.
+void Console::printCharacter(std::uint8_t code) {
+    switch (code) {
+        case 7:  // bell
+            beep();
+            break;
+        case 9:  // tab: blanks to the next multiple of 8, at least one
+            do {
+                putGlyph(32);
+            } while ((column_ - 1) % 8 != 0);
+            break;
+        case 10:  // line feed and carriage return both end the line
+        case 13:
+            lineEnd();
+            break;
+        case 11:  // home
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 12:  // form feed clears the text window
+            blankRows(1, kTextWindowLastRow);
+            row_ = 1;
+            column_ = 1;
+            break;
+        case 28:  // cursor right
+            if (column_ >= kColumns) {
+                if (row_ <= 23) {
+                    ++row_;
+                    column_ = 1;
+                } else {
+                    column_ = kColumns;
+                }
+            } else {
+                ++column_;
+            }
+            break;
+        case 29:  // cursor left
+            if (column_ == kLineFull) {
+                column_ = kColumns;
+            } else if (column_ > 1) {
+                --column_;
+            } else if (row_ >= 2 && row_ <= kTextWindowLastRow) {
+                --row_;
+                column_ = kColumns;
+            }
+            break;
+        case 30:  // cursor up
+            if (row_ >= 2 && row_ <= kTextWindowLastRow) --row_;
+            break;
+        case 31:  // cursor down
+            if (row_ <= 23) ++row_;
+            break;
+        default:
+            putGlyph(code);
+            break;
+    }
+}
+
+// Print a text at the cursor, moving to a new line first if it does not fit.
+void Console::printText(std::string_view text, Ending ending) {
+    const int length = static_cast<int>(text.size());
+    if (column_ > 1 && length > kLineFull - column_) lineEnd();
+    for (char ch : text) printCharacter(static_cast<std::uint8_t>(ch));
+    switch (ending) {
+        case Ending::lineEnd:
+            lineEnd();
+            break;
+        case Ending::stay:
+            break;
+        case Ending::nextZone:
+            if (column_ >= 57) {
+                lineEnd();
+            } else {
+                for (int blanks = 14 - (column_ - 1) % 14; blanks > 0; --blanks) putGlyph(32);
+            }
+            break;
+    }
+}
+
+// Print a whole number: sign (blank or minus), digits, one trailing blank.
+void Console::printNumber(double value, Ending ending) {
+    const long long magnitude = std::llround(std::fabs(value));
+    std::string text = (value < 0 && magnitude != 0) ? "-" : " ";
+    text += std::to_string(magnitude);
+    text += ' ';
+    printText(text, ending);
+}
+
+// Move the print position to column n by printing blanks.
+void Console::tabTo(int n) {
+    const int target = n >= 1 ? (n - 1) % kColumns + 1 : 1;
+    if (target >= column_) {
+        for (int i = column_; i < target; ++i) putGlyph(32);
+    } else {
+        lineEnd();
+        for (int i = 1; i < target; ++i) putGlyph(32);
+    }
+}
+
+// Show the grid now.
+void Console::present() { host_.present(grid_); }
+
+// The oldest key as a key string, or "" after a moment's idle.
+std::string Console::readKey() {
+    if (auto key = host_.pollKey()) return key->keyString();
+    present();
+    host_.idle(0.001);
+    return {};
+}
+
+// Read keys until one comes; it is thrown away.
+void Console::waitForKey() {
+    while (readKey().empty()) {
+    }
+}
+
+// Seconds since midnight with hundredths, single precision.
+float Console::timeOfDay() {
+    double seconds = std::floor(host_.secondsSinceMidnight() * 100.0) / 100.0;
+    seconds = std::clamp(seconds, 0.0, 86399.99);
+    return static_cast<float>(seconds);
+}
+
+// Show the grid and hold the program for a while without reading keys.
+void Console::delay(double seconds) {
+    present();
+    const double end = host_.steadySeconds() + seconds;
+    for (double now = host_.steadySeconds(); now < end; now = host_.steadySeconds()) host_.idle(end - now);
+}
+
+// Reseed from the top 32 bits of the value's IEEE 754 double form.
+void Console::seedRandom(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint32_t high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
+    const std::uint32_t middle = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
+    randomState_ = (((high ^ middle) & 0xFFFF) << 8) | (randomState_ & 0xFF);
+}
+
+// Next number of the 24-bit linear congruential sequence, 0 <= r < 1.
+float Console::randomUnit() {
+    // Multiplier 43FD43FD and increment C39EC3, modulo 2^24.
+    randomState_ = static_cast<std::uint32_t>((static_cast<std::uint64_t>(randomState_) * 1140671485u + 12820163u) &
+                                              0xFFFFFF);
+    return static_cast<float>(randomState_) / 16777216.0f;
+}
+
+// Hold the caller until the steady clock reaches `time`, showing the grid.
+void Console::waitForTonesBefore(double time) {
+    present();
+    for (double now = host_.steadySeconds(); now < time; now = host_.steadySeconds()) host_.idle(time - now);
+}
+
+// Queue a tone; hold the caller only until the tone before it has ended.
+void Console::playTone(double frequencyHz, double durationTicks) {
+    checkRange(frequencyHz >= 37 && frequencyHz <= 32767);
+    checkRange(durationTicks >= 0 && durationTicks < 65536);
+    if (durationTicks == 0) {
+        host_.silence();
+        toneEndsAt_ = host_.steadySeconds();
+        return;
+    }
+    waitForTonesBefore(toneEndsAt_ - kToneSlackTicks / kTicksPerSecond);
+    const double seconds = durationTicks / kTicksPerSecond;
+    const double start = std::max(host_.steadySeconds(), toneEndsAt_);
+    host_.startTone(frequencyHz, seconds);
+    toneEndsAt_ = start + seconds;
+}
+
+// After any tone still sounding, sound the bell; the bell occupies the tone
+// generator for its length, so a tone after it follows it.
+void Console::beep() {
+    waitForTonesBefore(toneEndsAt_ - kToneSlackTicks / kTicksPerSecond);
+    const double start = std::max(host_.steadySeconds(), toneEndsAt_);
+    host_.bell();
+    toneEndsAt_ = start + kBellSeconds;
+}
+
+// Send a text and a line end to the printer, wrapping after 80 characters.
+void Console::printerLine(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + 4);
+    for (char ch : text) {
+        bytes += ch;
+        ++printerColumn_;
+        if (static_cast<unsigned char>(ch) >= 32 && printerColumn_ >= kColumns) {
+            bytes += "\r\n";
+            printerColumn_ = 0;
+        }
+    }
+    bytes += "\r\n";
+    printerColumn_ = 0;
+    PrinterResult result = host_.printerSend(bytes);
+    if (result.status != PrinterStatus::ok) {
+        fatalError(printerErrorText(result.status), FaultPlace::printer, std::move(result.detail));
+    }
+}
+
+// Hand the lines sent so far to the printer as one job.
+void Console::finishPrintJob() {
+    PrinterResult result = host_.printerFinish();
+    if (result.status != PrinterStatus::ok) {
+        fatalError(printerErrorText(result.status), FaultPlace::printer, std::move(result.detail));
+    }
+}
+
+// Silence any tone and end the program normally.
+void Console::endProgram() {
+    host_.silence();
+    present();
+    throw ProgramExit{0, {}};
+}
+
+// The fatal error report; ends the program with status 1.
+void Console::fatalError(std::string_view text, FaultPlace place, std::string detail) {
+    host_.silence();
+    toneEndsAt_ = host_.steadySeconds();
+    const auto where = static_cast<std::uint32_t>(place);
+    char address[10];
+    std::snprintf(address, sizeof address, "%04X:%04X", (where >> 16) & 0xFFFF, where & 0xFFFF);
+
+    printText("", Ending::lineEnd);
+    printText(text, Ending::stay);
+    printText(" in ", Ending::stay);
+    printText("module ", Ending::stay);
+    printText("KAZOOT  ", Ending::stay);
+    printText(" at address ", Ending::stay);
+    printText(address, Ending::lineEnd);
+    printText("", Ending::lineEnd);
+    printText("Hit any key to return to system", Ending::stay);
+    delay(kFatalPauseSeconds);
+    while (host_.pollKey()) {
+    }
+    waitForKey();
+    printText("", Ending::lineEnd);
+    present();
+    if (detail.empty()) detail = "Kazoot stopped: " + std::string(text) + ".";
+    throw ProgramExit{1, std::move(detail)};
+}
+
+}  // namespace kazoot

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+
+namespace kazoot {
+
+// How a printed text ends.
+enum class Ending {
+    lineEnd,   // go to column 1 of the next row (scrolling rows 1-24 on row 24)
+    stay,      // leave the cursor right after the text
+    nextZone,  // on to the next print zone (columns 1, 15, 29, 43, 57, 71)
+};
+
+// Where a fatal error report says it happened: shown as "SSSS:OOOO".
+// The high half names the part of the game, the low half the operation.
+enum class FaultPlace : std::uint32_t {
+    console = 0x1000'0001,    // an argument out of range
+    imageLoader = 0x1200'0010,
+    printer = 0x1100'0020,
+};
+
+// The PC text console the whole game draws, reads keys, times, rolls and
+// sounds through: a 25 x 80 cell grid with a print position and current
+// colours, a key reader that never waits, the time of day, the random source,
+// the tone generator, the line printer and the fatal error report.
+//
+// The grid is the one model of the screen; the host only shows it. Every
+// wait presents the grid first, then waits through the host.
+class Console {
+public:
+    explicit Console(Host& host);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // --- screen and printing -------------------------------------------------
+
+    // Switch to the 80 x 25 colour text mode (the grid is all there is).
+    void setTextMode();
+    // Blank all 25 rows in the current attribute; cursor to row 1, column 1.
+    void clearScreen();
+    // Set the current colours: foreground 0-31 (16 and up blink), background
+    // 0-15 (8 and up show as 0-7). A value left out keeps its value.
+    void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt);
+    // Move the cursor: row 1-25, column 1-80; a value left out keeps its value.
+    void setCursor(std::optional<int> row, std::optional<int> column);
+    // Print a text of code page 437 codes at the cursor.
+    void printText(std::string_view text, Ending ending);
+    // Print a whole number as sign, digits and one trailing blank.
+    void printNumber(double value, Ending ending);
+    // Move the print position to column n by printing blanks.
+    void tabTo(int column);
+    // Character code of a cell, 0-255; a cell holding 0 reads as 32.
+    int charAt(int row, int column);
+    // Cursor column 1-80 (1 in the line-full state).
+    int cursorColumn() const;
+    // Cursor row 1-25.
+    int cursorRow() const { return row_; }
+    // Cursor column 1-81, where 81 is the line-full state.
+    int rawCursorColumn() const { return column_; }
+
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    // The attribute that printing gives a cell now.
+    std::uint8_t attribute() const;
+
+    // --- the cell grid, beside printing ---------------------------------------
+
+    const CellGrid& cells() const { return grid_; }
+    // Cell (row, column), both counted from 1; the caller keeps them on the screen.
+    Cell cell(int row, int column) const { return grid_[index(row, column)]; }
+    void setCell(int row, int column, Cell value) { grid_[index(row, column)] = value; }
+    // Cell k of the grid counted from 0, k in 0-1999.
+    Cell cellAt(int k) const { return grid_[k]; }
+    void setCellAt(int k, Cell value) { grid_[k] = value; }
+    // Byte k (0-3999) of the grid in its PC layout: even bytes characters,
+    // odd bytes attributes.
+    void setGridByte(int k, std::uint8_t value);
+
+    // --- keys, time, pauses ----------------------------------------------------
+
+    // The oldest key as a key string: "" when none is waiting, one character
+    // for an ordinary key, NUL and the scan code for an extended key. Never
+    // waits, but gives the processor up for a moment when no key is there.
+    std::string readKey();
+    // Read keys until one comes; it is consumed and thrown away.
+    void waitForKey();
+    // Seconds since midnight with hundredths, single precision.
+    float timeOfDay();
+    // Show the grid and hold the program for `seconds` without reading keys
+    // (keys struck meanwhile wait). Paces animations.
+    void delay(double seconds);
+    // Show the grid now (every wait does this by itself).
+    void present();
+
+    // --- random numbers --------------------------------------------------------
+
+    // Reseed from a value, keeping the low byte of the state.
+    void seedRandom(double value);
+    // Next number r, 0 <= r < 1.
+    float randomUnit();
+    std::uint32_t randomState() const { return randomState_; }
+    void setRandomState(std::uint32_t state) { randomState_ = state & 0xFFFFFF; }
+
+    // --- sound -------------------------------------------------------------------
+
+    // Queue a tone of `frequencyHz` (37-32767) for `durationTicks` clock ticks
+    // (18.2 a second). Holds the caller until the tone before it has ended;
+    // duration 0 silences at once.
+    void playTone(double frequencyHz, double durationTicks);
+    // After any tone still sounding, sound the console bell.
+    void beep();
+    // Steady-clock time at which the last queued tone (or bell) ends.
+    double toneEndsAt() const { return toneEndsAt_; }
+
+    // --- printer -----------------------------------------------------------------
+
+    // Send a text and a line end to the printer, wrapping after 80 characters.
+    void printerLine(std::string_view text);
+    // Hand the lines sent so far to the printer as one job.
+    void finishPrintJob();
+
+    // --- leaving -------------------------------------------------------------------
+
+    // Silence any tone and end the program normally; the screen keeps its cells.
+    [[noreturn]] void endProgram();
+    // The fatal error report: writes `text` with module and place at the
+    // cursor, waits for a key and ends the program with status 1. `detail`
+    // says in a person's words what went wrong; it goes to standard error
+    // once the terminal is restored.
+    [[noreturn]] void fatalError(std::string_view text, FaultPlace place = FaultPlace::console,
+                                 std::string detail = {});
+
+    // --- files -----------------------------------------------------------------------
+
+    // The folder the screen pictures are read from.
+    const std::filesystem::path& imageFolder() const { return imageFolder_; }
+    void setImageFolder(std::filesystem::path folder) { imageFolder_ = std::move(folder); }
+
+    Host& host() { return host_; }
+
+private:
+    static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+    void putGlyph(std::uint8_t code);
+    void printCharacter(std::uint8_t code);
+    void lineEnd();
+    void scrollTextWindow();
+    void blankRows(int firstRow, int lastRow);
+    void waitForTonesBefore(double time);
+    void checkRange(bool ok);
+
+    Host& host_;
+    CellGrid grid_{};
+    int row_ = 1;
+    int column_ = 1;  // 81 is the line-full state
+    int foreground_ = 7;
+    int background_ = 0;
+    std::uint32_t randomState_ = 0x050000;  // 327680, the state before seeding
+    double toneEndsAt_ = 0.0;               // on the host's steady clock
+    int printerColumn_ = 0;                 // characters since the printer's last line end
+    std::filesystem::path imageFolder_{"."};
+};
+
+}  // namespace kazoot

@@ -1,0 +1,19 @@
+#include "console/wait.h"
+
+namespace kazoot {
+
+// Pause on the time of day, polling the clock before the keyboard.
+bool WAIT(Console& console, float& seconds) {
+    if (seconds <= 0.0f || seconds > 86399.0f) seconds = 1.0f;
+    const float start = console.timeOfDay();
+    const float end = start + seconds;  // single precision, as the clock is
+    for (;;) {
+        float now = console.timeOfDay();
+        if (now < start) now += 86400.0f;  // midnight has passed
+        if (now >= end) return false;
+        const std::string key = console.readKey();
+        if (key == "\x1b") return true;
+    }
+}
+
+}  // namespace kazoot

@@ -1,0 +1,45 @@
+#include "flow/main_menu.h"
+
+#include "console/image_loader.h"
+#include "flow/player_entry.h"
+#include "info/mail_in_form.h"
+
+namespace kazoot {
+
+// Five dice to roll, marker on die 1, arrow on option 1, nothing set aside.
+void resetTurnVariables(GameState& state) {
+    state.diceToRoll = 5;
+    state.markerOffset = 1;
+    state.optionOffset = 0;
+    state.selectedDie = 1;
+    state.selectedOption = 1;
+    state.bustFlag = 0;
+    state.asideOffset = 0;
+    state.diceSetAside = 0;
+}
+
+// One pass per entry: reset, clear, picture, then wait for 1, 2 or 3.
+void mainMenu(Console& console, GameState& state) {
+    for (;;) {
+        resetTurnVariables(state);
+        console.clearScreen();
+        loadImage(console, "menu.dat");
+        for (bool chosen = false; !chosen;) {
+            const std::string key = console.readKey();
+            if (key == "1") {
+                enterPlayers(console, state);
+                chosen = true;
+            } else if (key == "3") {
+                showMailInForm(console);
+                chosen = true;
+            } else if (key == "2") {
+                console.clearScreen();
+                console.setColor(15, 0);
+                console.clearScreen();
+                console.endProgram();
+            }
+        }
+    }
+}
+
+}  // namespace kazoot

@@ -1,0 +1,8 @@
+#include "info/credits.h"
+
+namespace kazoot {
+
+// The credits (not written yet).
+void showCredits(Console&) {}
+
+}  // namespace kazoot
