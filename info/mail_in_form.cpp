@@ -1,8 +1,78 @@
 #include "info/mail_in_form.h"
 
+#include <string_view>
+
+#include "console/maker_settings.h"
+
 namespace kazoot {
 
-// The mail-in form (not written yet).
-void showMailInForm(Console&) {}
+namespace {
+
+// The maker's lines must stay within the 80 columns of the paper and the screen.
+static_assert(std::string_view(makerName).size() <= 80, "KAZOOT_MAKER_NAME is longer than 80 characters");
+static_assert(std::string_view(makerAddress).size() <= 80, "KAZOOT_MAKER_ADDRESS is longer than 80 characters");
+static_assert(std::string_view(makerPhone).size() <= 73, "KAZOOT_MAKER_PHONE is longer than 73 characters");
+
+// Clear, then send the form to the printer as one job.
+void printForm(Console& console) {
+    console.clearScreen();
+    console.printText("Press key when printer ready.", Ending::lineEnd);
+    console.waitForKey();
+    console.clearScreen();
+    for (const std::string& line : mailInFormLines()) console.printerLine(line);
+    console.finishPrintJob();
+}
+
+// Show the form in rows 1-17 until a key.
+void viewForm(Console& console) {
+    console.clearScreen();
+    for (const std::string& line : mailInFormLines()) console.printText(line, Ending::lineEnd);
+    console.waitForKey();
+}
+
+}  // namespace
+
+// The form's 17 lines, with the maker's texts set when the game was built.
+std::array<std::string, kMailInFormLines> mailInFormLines() {
+    return {
+        "Last Name:                       First Name:",
+        "",
+        "Address:                         City:",
+        "",
+        "State:          Zip Code:        Phone:",
+        "",
+        "",
+        "Mail to the following:",
+        "",
+        makerName,
+        "",
+        makerAddress,
+        "",
+        std::string("Phone: ") + makerPhone,
+        "",
+        "",
+        "SUGGESTIONS:",
+    };
+}
+
+// Ask "print or view" until "p" or "v", then do it and return to the menu.
+void showMailInForm(Console& console) {
+    console.clearScreen();
+    for (;;) {
+        // The key is read before the prompt, so one struck ahead counts at once.
+        const std::string key = console.readKey();
+        console.setColor(15, 0);
+        console.setCursor(10, 20);
+        console.printText("Press P to Print  V to View", Ending::lineEnd);
+        if (key == "p") {
+            printForm(console);
+            return;
+        }
+        if (key == "v") {
+            viewForm(console);
+            return;
+        }
+    }
+}
 
 }  // namespace kazoot
