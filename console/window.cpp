@@ -21,6 +21,7 @@ struct FrameChars {
     char topLeft, top, topRight, side, bottomLeft, bottom, bottomRight;
 };
 
+// The frame characters of a style; any style outside 1-4 is a blank block.
 FrameChars frameFor(int style) {
     switch (style) {
         case 1: return {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xC4', '\xD9'};  // single
@@ -29,6 +30,18 @@ FrameChars frameFor(int style) {
         case 4: return {'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xCD', '\xBE'};  // double top and bottom
         default: return {' ', ' ', ' ', ' ', ' ', ' ', ' '};                      // blank block
     }
+}
+
+// Write one line of the window from (row, column), keeping to the screen:
+// a window that does not fit is cut at the screen's edges rather than
+// running on into the next row.
+void putLine(Console& console, std::string_view line, int row, int column, std::uint8_t attribute) {
+    if (row < 1 || row > kRows) return;
+    const int first = std::max(column, 1);
+    const int last = std::min(column + static_cast<int>(line.size()) - 1, kColumns);
+    if (first > last) return;
+    putText(console, line.substr(static_cast<std::size_t>(first - column), static_cast<std::size_t>(last - first + 1)),
+            row, first, attribute);
 }
 
 // Start position (1-based in the top line) of a bracketed title: half of
@@ -56,25 +69,26 @@ int drawFrame(Console& console, int top, int left, int bottom, int right, int st
         topLine.replace(p - 1, titleLength + 2, "[" + std::string(title) + "]");
     }
 
-    putText(console, topLine, top - 1, left - 1, attribute);
-    for (int row = top; row <= bottom; ++row) putText(console, middleLine, row, left - 1, attribute);
-    putText(console, bottomLine, bottom + 1, left - 1, attribute);
+    putLine(console, topLine, top - 1, left - 1, attribute);
+    for (int row = top; row <= bottom; ++row) putLine(console, middleLine, row, left - 1, attribute);
+    putLine(console, bottomLine, bottom + 1, left - 1, attribute);
     return lineLength * (bottom - top + 3);
 }
 
-// Grey the two columns left of the window and the row below it.
-int drawShadow(Console& console, int top, int left, int bottom, int right) {
+// Grey the two columns left of the window and the row below it, keeping
+// the characters that are there.
+void drawShadow(Console& console, int top, int left, int bottom, int right) {
     const int sc = left - 3;
-    int cells = 0;
+    const auto grey = [&](int row, int column) {
+        if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
+        const std::string cell(1, static_cast<char>(console.charAt(row, column)));
+        putText(console, cell, row, column, kShadowAttribute);
+    };
     for (int row = top; row <= bottom + 1; ++row) {
-        std::string pair{static_cast<char>(console.charAt(row, sc)), static_cast<char>(console.charAt(row, sc + 1))};
-        putText(console, pair, row, sc, kShadowAttribute);
-        cells += 2;
+        grey(row, sc);
+        grey(row, sc + 1);
     }
-    std::string below;
-    for (int column = sc; column <= right; ++column) below += static_cast<char>(console.charAt(bottom + 2, column));
-    putText(console, below, bottom + 2, sc, kShadowAttribute);
-    return cells + static_cast<int>(below.size());
+    for (int column = sc; column <= right; ++column) grey(bottom + 2, column);
 }
 
 }  // namespace
@@ -84,6 +98,12 @@ void MAKEWIND(Console& console, int top, int left, int bottom, int right, int& s
               int background, int& explode, int& shadow, std::string_view title) {
     const auto attribute = static_cast<std::uint8_t>(((background & 7) * 16 + foreground) & 0xFF);
     if (style < 0 || style > 4) style = 0;
+    if (top > bottom || left > right) {
+        // An inverted rectangle has no cells to draw (and would never finish growing).
+        shadow = 0;
+        explode = 0;
+        return;
+    }
 
     if (explode == 0) {
         const int cells = drawFrame(console, top, left, bottom, right, style, attribute, title);

@@ -1,8 +1,134 @@
 #include "flow/player_entry.h"
 
+#include <string>
+
+#include "console/image_loader.h"
+#include "console/region.h"
+#include "console/wait.h"
+#include "console/window.h"
+#include "engine/play_game.h"
+#include "flow/count_text.h"
+#include "flow/line_editor.h"
+#include "flow/target_score.h"
+
 namespace kazoot {
 
-// Player entry (not written yet): back to the menu at once.
-void enterPlayers(Console&, GameState&) {}
+namespace {
+
+constexpr int kBrightWhite = 15;
+constexpr int kLightGrey = 7;
+constexpr int kBlue = 1;
+constexpr int kBlack = 0;
+
+constexpr int kCountRow = 10;       // "Number of players ==> " from column 29,
+constexpr int kCountColumn = 29;    // so the two-character field is columns 51-52
+constexpr int kCountLength = 2;
+constexpr int kMessageRow = 13;     // the bad-count message, with its key prompt below
+constexpr int kNameRowBefore = 13;  // player i's name is asked on row 13 + i (14-23)
+constexpr int kNameColumn = 27;
+constexpr int kNameLength = 10;
+
+// The rectangle saved under the confirmation window: it holds the window's
+// rows 15-23 and columns 13-62, shadow included.
+constexpr int kSaveTop = 14, kSaveLeft = 12, kSaveBottom = 23, kSaveRight = 68;
+// The confirmation window's interior.
+constexpr int kBoxTop = 16, kBoxLeft = 16, kBoxBottom = 21, kBoxRight = 61;
+constexpr int kDoubleFrame = 2;
+constexpr int kQuestionRow = 18;  // "Are the names correct (Y/N)" inside the window
+constexpr int kQuestionColumn = 26;
+constexpr int kAnswerRow = 20;  // "Yes!" or "No!" below the question
+constexpr int kAnswerColumn = 35;
+constexpr float kYesSeconds = 0.5f;
+constexpr float kNoSeconds = 1.0f;
+
+// Empty the names and banked totals of players 1 to the current count.
+void clearPlayers(GameState& state) {
+    for (int i = 1; i <= state.playerCount; ++i) {
+        state.playerNames[i].clear();
+        state.playerTotals[i] = 0;
+    }
+}
+
+// Ask for the number of players until it is 1 to 10.
+int askCount(Console& console) {
+    for (;;) {
+        console.setColor(kBrightWhite, kBlue);
+        console.setCursor(kCountRow, kCountColumn);
+        console.printText("Number of players ==> ", Ending::stay);
+        std::string typed;
+        editLine(console, typed, kCountLength);
+        const double count = numberFromText(typed);
+        if (count >= 1 && count <= 10) return static_cast<int>(count);
+
+        console.beep();
+        console.setColor(kLightGrey, kBlue);
+        console.setCursor(kMessageRow, kCountColumn);
+        console.printText("Must be between 1 and 10", Ending::stay);
+        console.setCursor(kMessageRow + 1, kCountColumn);
+        console.printText("Press any key. . .", Ending::stay);
+        console.waitForKey();
+        loadImage(console, "input2.dat");
+    }
+}
+
+// Ask for each player's name in turn, one row each.
+void askNames(Console& console, GameState& state) {
+    for (int i = 1; i <= state.playerCount; ++i) {
+        console.setCursor(kNameRowBefore + i, kNameColumn);
+        console.printText("Player ", Ending::stay);
+        console.printNumber(i, Ending::stay);
+        console.printText(" ==> ", Ending::stay);
+        editLine(console, state.playerNames[i], kNameLength);
+    }
+}
+
+// Open the confirmation window and wait for a yes or a no.
+bool namesConfirmed(Console& console, GameState& state) {
+    console.beep();
+    saveRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, state.saveBuffer);
+    int style = kDoubleFrame;
+    int explode = 1;
+    int shadow = 1;
+    MAKEWIND(console, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, style, kBrightWhite, kBlack, explode, shadow, "");
+    console.setCursor(kQuestionRow, kQuestionColumn);
+    console.setColor(kBrightWhite, kBlack);
+    console.printText("Are the names correct (Y/N)", Ending::stay);
+    for (;;) {
+        const std::string key = console.readKey();
+        if (key == "y" || key == "Y") return true;
+        if (key == "n" || key == "N") return false;
+    }
+}
+
+// Show the answer below the question and hold it a moment (Escape hurries it).
+void showAnswer(Console& console, const char* answer, float seconds) {
+    console.setColor(kBrightWhite, kBlack);
+    console.setCursor(kAnswerRow, kAnswerColumn);
+    console.printText(answer, Ending::stay);
+    WAIT(console, seconds);
+}
+
+}  // namespace
+
+// Players, names and their confirmation; then the target score and the game.
+void enterPlayers(Console& console, GameState& state) {
+    clearPlayers(state);
+    state.runningTotal = 0;
+    for (;;) {
+        loadImage(console, "input2.dat");
+        state.playerCount = static_cast<std::int16_t>(askCount(console));
+        askNames(console, state);
+        if (namesConfirmed(console, state)) break;
+        showAnswer(console, "No!", kNoSeconds);
+        restoreRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, state.saveBuffer);
+        // The names typed are thrown away with the answer, so no old name
+        // lingers beyond a smaller count asked next.
+        clearPlayers(state);
+    }
+    showAnswer(console, "Yes!", kYesSeconds);
+    console.clearScreen();
+    chooseTarget(console, state.targetScore);
+    playGame(console, state);
+}
 
 }  // namespace kazoot

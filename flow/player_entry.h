@@ -1,14 +1,13 @@
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
 #include "engine/game_state.h"
 
 namespace kazoot {
 
-// Ask for the number of players and their names, confirm them, then run the
-// target score and the game. Returns when the game is over.
+// Start a game: clear the last game's players, ask for the number of players
+// and their names, confirm them in a window (starting over on a no), then run
+// the target score and the game. Returns when the game is over.
 void enterPlayers(Console& console, GameState& state);
 
 }  // namespace kazoot
