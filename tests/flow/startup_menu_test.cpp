@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/image_loader.h"
+#include "console/program_exit.h"
+#include "flow/main_menu.h"
+#include "flow/startup.h"
+#include "support/screen.h"
+
+namespace kazoot {
+namespace {
+
+using test::attr;
+using test::attributeAt;
+using test::ScriptedConsole;
+using test::screenText;
+
+// Small stand-in pictures, each saying its own name on row 1.
+class StartUpAndMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("kazoot-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        for (const char* name : {"begin.dat", "bible.dat", "menu.dat"}) writePicture(name);
+        s.console.setImageFolder(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void writePicture(const std::string& name) {
+        std::string data;
+        for (int k = 0; k < kCellCount; ++k) {
+            data += k < static_cast<int>(name.size()) ? name[k] : ' ';
+            data += '\x1E';  // yellow on blue
+        }
+        std::ofstream out(folder_ / name, std::ios::binary);
+        out << '\xFD' << '\x00' << '\xB8' << '\x00' << '\x00' << '\xA0' << '\x0F' << data;
+    }
+
+    // Keys that take start-up to the menu: any key on the opening screen,
+    // Space for the quick credits, any key on the devotional screen (after
+    // the credits, whose pauses swallow keys). Menu keys go from 10 s on.
+    void keysToMenu() {
+        s.host.pressAt(1.0, HostKey{false, 'a'});
+        s.host.pressAt(2.0, HostKey{false, ' '});
+        s.host.pressAt(8.0, HostKey{false, 'b'});
+    }
+    // A menu key at a time from 10 s on.
+    void menuKey(double at, HostKey key) { s.host.pressAt(10.0 + at, key); }
+
+    // Run start-up until the program ends; the exit status, or -1 when the
+    // script ran out of keys first.
+    int run() {
+        try {
+            startUp(s.console, state);
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        } catch (const ScriptExhausted&) {
+            return -1;
+        }
+        return -2;
+    }
+
+    ScriptedConsole s;
+    GameState state;
+    std::filesystem::path folder_;
+};
+
+TEST_F(StartUpAndMenu, OpeningDevotionalAndMenuEachWaitForTheirOwnKey) {
+    s.host.pressAt(1.0, HostKey{false, '2'});  // ends the opening screen, not the menu
+    s.host.pressAt(2.0, HostKey{false, ' '});  // quick credits
+    s.host.pressAt(8.0, HostKey{false, '2'});  // ends the devotional screen
+    menuKey(1.0, HostKey{true, 72});           // ignored by the menu
+    menuKey(2.0, HostKey{false, '2'});         // quits
+    EXPECT_EQ(run(), 0);
+    EXPECT_NEAR(s.host.now(), 12.0, 0.01) << "an earlier 2 reached the menu";
+}
+
+TEST_F(StartUpAndMenu, EachScreenShowsItsPictureUntilItsKey) {
+    s.host.pressAt(1.0, HostKey{false, 'a'});
+    s.host.setIdleLimit(0.5);
+    EXPECT_EQ(run(), -1);
+    EXPECT_NE(screenText(s.console, 1, 1, 9), "begin.dat") << "the opening screen went at its key";
+    ScriptedConsole fresh;
+    fresh.console.setImageFolder(folder_);
+    fresh.host.setIdleLimit(0.5);
+    try {
+        startUp(fresh.console, state);
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(screenText(fresh.console, 1, 1, 9), "begin.dat");
+}
+
+TEST_F(StartUpAndMenu, QuitLeavesABlankBlackScreenAndStatusZero) {
+    keysToMenu();
+    menuKey(0, HostKey{false, '2'});
+    EXPECT_EQ(run(), 0);
+    for (int row : {1, 12, 25}) {
+        EXPECT_EQ(screenText(s.console, row, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(attributeAt(s.console, row, 40), attr(15, 0));
+    }
+}
+
+TEST_F(StartUpAndMenu, MenuIgnoresOtherKeysSilently) {
+    keysToMenu();
+    double at = 0;
+    for (char key : std::string("4q\r0 ")) menuKey(at += 0.1, HostKey{false, static_cast<std::uint8_t>(key)});
+    menuKey(at += 0.1, HostKey{true, 80});
+    menuKey(at += 0.1, HostKey{true, '1'});  // an extended key is never a menu choice
+    s.host.setIdleLimit(1.0);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(screenText(s.console, 1, 1, 8), "menu.dat");
+    EXPECT_TRUE(s.host.bells().empty());
+    EXPECT_TRUE(s.host.tones().empty());
+}
+
+TEST_F(StartUpAndMenu, EveryMenuEntryResetsTheTurnVariablesAndKeepsTheLastGame) {
+    state.diceToRoll = 2;
+    state.diceSetAside = 3;
+    state.asideOffset = 9;
+    state.markerOffset = 13;
+    state.selectedDie = 5;
+    state.optionOffset = 4;
+    state.selectedOption = 3;
+    state.bustFlag = 1;
+    state.playerCount = 3;
+    state.playerNames[2] = "Ann";
+    state.playerTotals[2] = 1200;
+    state.targetScore = 5000;
+    keysToMenu();
+    s.host.setIdleLimit(3.0);
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(state.diceToRoll, 5);
+    EXPECT_EQ(state.diceSetAside, 0);
+    EXPECT_EQ(state.asideOffset, 0);
+    EXPECT_EQ(state.markerOffset, 1);
+    EXPECT_EQ(state.selectedDie, 1);
+    EXPECT_EQ(state.optionOffset, 0);
+    EXPECT_EQ(state.selectedOption, 1);
+    EXPECT_EQ(state.bustFlag, 0);
+    EXPECT_EQ(state.playerCount, 3);
+    EXPECT_EQ(state.playerNames[2], "Ann");
+    EXPECT_EQ(state.playerTotals[2], 1200);
+    EXPECT_EQ(state.targetScore, 5000);
+}
+
+TEST_F(StartUpAndMenu, MissingMenuPictureClearsTheScreenThenFileNotFound) {
+    std::filesystem::remove(folder_ / "menu.dat");
+    keysToMenu();
+    menuKey(1.0, HostKey{false, ' '});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(screenText(s.console, 1, 1, 9), std::string(9, ' ')) << "the menu cleared the screen first";
+    EXPECT_EQ(screenText(s.console, 2, 1, 14), "File not found") << test::dumpScreen(s.console);
+}
+
+TEST_F(StartUpAndMenu, StartUpSeedsFromTheTimeOfDay) {
+    keysToMenu();
+    menuKey(0, HostKey{false, '2'});
+    run();
+    ScriptedConsole other(50000.0);
+    other.console.setImageFolder(folder_);
+    other.host.pressAt(1.0, HostKey{false, 'a'});
+    other.host.pressAt(2.0, HostKey{false, ' '});
+    other.host.pressAt(8.0, HostKey{false, 'b'});
+    other.host.pressAt(10.0, HostKey{false, '2'});
+    GameState otherState;
+    try {
+        startUp(other.console, otherState);
+    } catch (const ProgramExit&) {
+    }
+    EXPECT_NE(s.console.randomState(), other.console.randomState());
+    EXPECT_NE(s.console.randomState(), 0x050000u);
+}
+
+}  // namespace
+}  // namespace kazoot
