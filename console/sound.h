@@ -16,6 +16,8 @@ public:
 
     // Whether a sound device is open.
     bool available() const;
+    // Samples a second the device plays (0 without a device).
+    int sampleRate() const;
     // Queue a tone right after what is still sounding; returns at once.
     void tone(double frequencyHz, double seconds);
     // Stop at once and drop what is queued.
