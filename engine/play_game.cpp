@@ -1,9 +1,200 @@
 #include "engine/play_game.h"
 
+#include <string>
+#include <string_view>
+
+#include "console/image_loader.h"
+#include "console/region.h"
+#include "console/window.h"
+#include "engine/play_field.h"
+#include "engine/print_at.h"
+#include "engine/roll.h"
+#include "engine/scoring.h"
+#include "flow/winner.h"
+#include "info/help_tables.h"
+#include "info/instructions.h"
+
 namespace kazoot {
 
-// Play one game (the turn loop is not written yet).
-void playGame(Console&, GameState&) {}
+namespace {
+
+// How a turn came to its end.
+enum class TurnEnd {
+    nextPlayer,  // a pass or a KAZOOT
+    quit,        // "q" twice: back to the menu
+    won,         // the winner was announced
+};
+
+constexpr int kQuitRow = 22;
+constexpr int kQuitColumn = 55;
+constexpr std::string_view kQuitPrompt = "Press Q again to Quit!";
+constexpr int kWinnerRow = 2;
+constexpr int kWinnerColumn = 33;
+constexpr int kBustBlankColumn = 35;  // a stretch of row 2 wiped when a turn ends in a KAZOOT
+constexpr int kBustBlankWidth = 13;
+constexpr int kRollRowWidth = 14;     // what a turn's end or a fresh five wipes of the roll row
+
+// Scan codes, compared with the last character of a key: the arrows, and the
+// plain capitals of the same codes alike.
+constexpr char kUp = 72;     // "H"
+constexpr char kDown = 80;   // "P"
+constexpr char kLeft = 75;   // "K"
+constexpr char kRight = 77;  // "M"
+
+// One of the help windows of the play field.
+struct HelpWindow {
+    int savedTop, savedLeft, savedBottom, savedRight;  // the cells the window and its shadow cover
+    int top, left, bottom, right;                      // its interior
+    std::string_view title;
+    void (*show)(Console&);
+};
+
+constexpr HelpWindow kInstructionsWindow{4, 11, 21, 68, 5, 14, 19, 67, "Help Menu", showInstructions};
+constexpr HelpWindow kPointsWindow{4, 11, 19, 40, 5, 14, 17, 39, "Points", showPointsHelp};
+constexpr HelpWindow kOddsWindow{4, 11, 14, 40, 5, 14, 12, 39, "Odds", showOddsHelp};
+
+// Open a help window over the play field, run it, and put the field back.
+void openHelpWindow(Console& console, GameState& state, const HelpWindow& window) {
+    saveRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, state.saveBuffer);
+    int style = 2;  // double line
+    int explode = 1;
+    int shadow = 1;
+    MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, 15, 0, explode, shadow,
+             window.title);
+    window.show(console);
+    restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight,
+                  state.saveBuffer);
+}
+
+// Five fresh dice and nothing set aside.
+void takeUpAllFive(GameState& state) {
+    state.diceToRoll = 5;
+    state.diceSetAside = 0;
+    state.asideOffset = 0;
+    state.runningTotal = 0;
+}
+
+// "q" was struck: ask again; true when the player quits, false on "c".
+bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
+    console.beep();
+    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, 14, 1);
+    for (;;) {
+        turn.lastKey = console.readKey();
+        if (turn.lastKey == "q") return true;
+        if (turn.lastKey == "c") break;
+    }
+    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), 14, 1);
+    showRunningTotal(console, state);
+    return false;
+}
+
+// Return: roll, pass, or pick up all five and roll. True when the turn ends.
+bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
+    if (state.selectedOption == 1) rollDice(console, state, turn);
+    if (state.selectedOption == 3) {
+        takeUpAllFive(state);
+        clearRunningTotal(console);
+        clearAsideRow(console);
+        clearRollRow(console, kRollRowWidth);
+        resetOptionArrow(console, state);
+        rollDice(console, state, turn);
+    }
+    if (state.bustFlag == 1) {  // KAZOOT: the running total is lost
+        state.bustFlag = 0;
+        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, 14, 1);
+        takeUpAllFive(state);
+        clearAsideRow(console);
+        clearRollRow(console, kRollRowWidth);
+        if (state.currentPlayer == state.playerCount) state.currentPlayer = 0;
+        clearRunningTotal(console);
+        return true;
+    }
+    if (state.selectedOption == 2) {  // pass: the next player takes the table as it lies
+        resetOptionArrow(console, state);
+        bankRunningTotal(state);
+        return true;
+    }
+    return false;
+}
+
+// Move the die marker one die right (+1) or left (-1), stopping at dice 1 and 5.
+void moveDieMarker(Console& console, GameState& state, int step) {
+    hideDieMarker(console, state);
+    state.markerOffset = static_cast<std::int16_t>(state.markerOffset + 3 * step);
+    state.selectedDie = static_cast<std::int16_t>(state.selectedDie + step);
+    if (state.selectedDie >= 5) state.selectedDie = 5;
+    if (state.markerOffset >= 13) state.markerOffset = 13;
+    if (state.selectedDie <= 1) state.selectedDie = 1;
+    if (state.markerOffset <= 1) state.markerOffset = 1;
+    drawDieMarker(console, state);
+}
+
+// Move the option arrow one option down (+1) or up (-1), stopping at options 1 and 3.
+void moveOptionArrow(Console& console, GameState& state, int step) {
+    hideOptionArrow(console, state);
+    state.optionOffset = static_cast<std::int16_t>(state.optionOffset + 2 * step);
+    state.selectedOption = static_cast<std::int16_t>(state.selectedOption + step);
+    if (state.selectedOption <= 1) state.selectedOption = 1;
+    if (state.optionOffset <= 0) state.optionOffset = 0;
+    if (state.selectedOption >= 3) state.selectedOption = 3;
+    if (state.optionOffset >= 4) state.optionOffset = 4;
+    drawOptionArrow(console, state);
+}
+
+// The arrows, judged by the last character of the key.
+void handleArrows(Console& console, GameState& state, std::string_view key) {
+    if (key.empty()) return;
+    switch (key.back()) {
+        case kRight: moveDieMarker(console, state, +1); break;
+        case kLeft: moveDieMarker(console, state, -1); break;
+        case kUp: moveOptionArrow(console, state, -1); break;
+        case kDown: moveOptionArrow(console, state, +1); break;
+        default: break;
+    }
+}
+
+// Read and act on keys until the turn ends.
+TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
+    for (;;) {
+        turn.lastKey = console.readKey();
+        const std::string& key = turn.lastKey;
+        if (key == "q" && confirmQuit(console, state, turn)) return TurnEnd::quit;
+        if (key == "i") openHelpWindow(console, state, kInstructionsWindow);
+        if (key == "p") openHelpWindow(console, state, kPointsWindow);
+        if (key == "o") openHelpWindow(console, state, kOddsWindow);
+        if (key == "\r" && carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
+        handleArrows(console, state, key);
+        if (key == " ") setAsideSelectedDie(console, state, turn);
+        if (state.playerTotals[state.currentPlayer] >= state.targetScore) {
+            console.setCursor(kWinnerRow, kWinnerColumn);
+            console.printText("We have a Winner!", Ending::stay);  // in the colours last set
+            console.waitForKey();
+            return TurnEnd::won;
+        }
+    }
+}
+
+}  // namespace
+
+// The play field, then turn after turn until the game is quit or won.
+void playGame(Console& console, GameState& state) {
+    TurnState turn{};
+    state.diceValues.fill(0);
+    state.faceCounts.fill(0);
+    loadImage(console, "main.dat");
+    showRunningTotal(console, state);
+    drawDieMarker(console, state);
+    drawOptionArrow(console, state);
+    state.currentPlayer = 0;  // the first turn goes to player 1
+    for (;;) {
+        startTurn(console, state, turn);
+        switch (playTurn(console, state, turn)) {
+            case TurnEnd::nextPlayer: break;
+            case TurnEnd::quit: return;
+            case TurnEnd::won: showWinner(console, state); return;
+        }
+    }
+}
 
 // Bank the running total for the current player.
 void bankRunningTotal(GameState& state) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "console/console.h"
+#include "engine/game_state.h"
+
+namespace kazoot {
+
+// Where the play field's moving parts stand (row, column counted from 1).
+constexpr int kRollRow = 10;          // the dice of the last roll
+constexpr int kAsideRow = 16;         // the dice set aside
+constexpr int kDiceColumn = 35;       // both rows start here, one die every 3 columns
+constexpr int kDiceForeground = 14;   // yellow
+constexpr int kDiceBackground = 4;    // on red
+constexpr int kTotalRow = 21;         // the running total
+constexpr int kTotalColumn = 40;
+constexpr int kTotalForeground = 14;  // yellow
+constexpr int kTotalBackground = 7;   // on light grey
+
+// Show the running total in its field.
+void showRunningTotal(Console& console, const GameState& state);
+
+// Blank the running total's field, wide enough for any total of up to five digits.
+void clearRunningTotal(Console& console);
+
+// Blank the roll row.
+void clearRollRow(Console& console, int width);
+
+// Blank the set-aside row.
+void clearAsideRow(Console& console);
+
+// Draw the die marker "^" under the selected die.
+void drawDieMarker(Console& console, const GameState& state);
+
+// Blank the die marker.
+void hideDieMarker(Console& console, const GameState& state);
+
+// Draw the option arrow at its option and its shadow one row below.
+void drawOptionArrow(Console& console, const GameState& state);
+
+// Draw the arrow and shadow in blue on blue, hiding them.
+void hideOptionArrow(Console& console, const GameState& state);
+
+// Blank the arrow and its shadow and draw it at option 1 again.
+void resetOptionArrow(Console& console, GameState& state);
+
+// The start of a turn: next player, turn line, turn pointer, player list.
+void startTurn(Console& console, GameState& state, TurnState& turn);
+
+}  // namespace kazoot

@@ -1,0 +1,157 @@
+#include "engine/roll.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/region.h"
+#include "console/wait.h"
+#include "console/window.h"
+#include "engine/play_field.h"
+#include "engine/print_at.h"
+
+namespace kazoot {
+
+namespace {
+
+constexpr int kDieStep = 3;         // each die takes a sign, a digit and a blank
+constexpr int kRollRowWidth = 15;   // five dice of three cells
+constexpr int kStraightWipeWidth = 14;  // the roll row wiped when a straight moves aside
+constexpr double kOneTick = 1.0;    // clock ticks, 18.2 a second
+
+// The KAZOOT window: the cells it covers with frame and shadow, and its interior.
+constexpr int kSavedTop = 11, kSavedLeft = 10, kSavedBottom = 22, kSavedRight = 72;
+constexpr int kWindowTop = 12, kWindowLeft = 13, kWindowBottom = 20, kWindowRight = 71;
+constexpr int kDoubleFrame = 2;
+constexpr double kKazootHz = 75.0;        // a low growl
+constexpr double kKazootTicks = 18.0;     // about a second
+constexpr float kKazootPauseSeconds = 1.0f;
+
+// The banner's block letters: five rows, eight columns each, one blank
+// column between letters, 53 columns from column 16 (inside 15-70).
+constexpr int kBannerTop = 14;
+constexpr int kBannerLeft = 16;
+constexpr int kLetterWidth = 8;
+constexpr int kLetterGap = 1;
+constexpr int kBannerForeground = 4;  // red
+constexpr int kBannerBackground = 8;  // shows as black
+constexpr std::string_view kBannerLetters[6][5] = {
+    {"##    ##", "##  ##  ", "####    ", "##  ##  ", "##    ##"},  // K
+    {"  ####  ", "##    ##", "########", "##    ##", "##    ##"},  // A
+    {"########", "     ## ", "   ##   ", " ##     ", "########"},  // Z
+    {" ###### ", "##    ##", "##    ##", "##    ##", " ###### "},  // O
+    {" ###### ", "##    ##", "##    ##", "##    ##", " ###### "},  // O
+    {"########", "   ##   ", "   ##   ", "   ##   ", "   ##   "},  // T
+};
+
+// Faces 1 to 5 once each and no 6.
+bool isStraight(const std::array<std::int16_t, 7>& faceCounts) {
+    for (int face = 1; face <= 5; ++face) {
+        if (faceCounts[face] != 1) return false;
+    }
+    return faceCounts[6] == 0;
+}
+
+// Play a run of tones back to back, each `ticks` long, `times` over.
+void playToneRun(Console& console, std::initializer_list<double> frequenciesHz, double ticks, int times) {
+    for (int round = 0; round < times; ++round) {
+        for (double hz : frequenciesHz) console.playTone(hz, ticks);
+    }
+}
+
+// Save the screen, show the KAZOOT window with its tone for a second, restore.
+void showKazoot(Console& console, GameState& state) {
+    saveRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, state.saveBuffer);
+    int style = kDoubleFrame;
+    int explode = 0;
+    int shadow = 1;
+    MAKEWIND(console, kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, style, 15, 0, explode, shadow, "");
+    drawKazootBanner(console);
+    console.playTone(kKazootHz, kKazootTicks);
+    float seconds = kKazootPauseSeconds;
+    WAIT(console, seconds);
+    restoreRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, state.saveBuffer);
+}
+
+}  // namespace
+
+// A straight, a KAZOOT (no 1, no 5, no face three times) or a roll to play from.
+RollKind classifyRoll(const std::array<std::int16_t, 7>& faceCounts) {
+    if (isStraight(faceCounts)) return RollKind::straight;
+    if (faceCounts[1] > 0 || faceCounts[5] > 0) return RollKind::scoring;
+    for (int face : {2, 3, 4, 6}) {
+        if (faceCounts[face] >= 3) return RollKind::scoring;
+    }
+    return RollKind::kazoot;
+}
+
+// Throw, show and judge the dice still in play.
+void rollDice(Console& console, GameState& state, TurnState& turn) {
+    state.faceCounts.fill(0);
+    clearRollRow(console, kRollRowWidth);
+    if (state.diceToRoll == 5) {  // a fresh set of five: walks start over
+        state.onesWalk = 0;
+        turn.fivesWalk = 0;
+        clearAsideRow(console);
+    }
+    state.diceValues.fill(0);
+
+    playToneRun(console, {1000, 1300, 1600, 1900, 2100}, kOneTick, 1);
+    for (int die = 1; die <= state.diceToRoll; ++die) {
+        const double r = console.randomUnit();
+        const auto face = static_cast<std::int16_t>(std::floor(r * 6.0) + 1);
+        state.diceValues[die] = face;
+        printNumberAt(console, kRollRow, kDiceColumn - kDieStep + kDieStep * die, face, kDiceForeground,
+                      kDiceBackground);
+        ++state.faceCounts[face];
+    }
+
+    const RollKind kind = classifyRoll(state.faceCounts);
+    for (int face = 1; face <= 6; ++face) {
+        if (state.faceCounts[face] >= 3) {
+            playTripleTone(console);
+            break;
+        }
+    }
+
+    turn.pickedThisRoll.fill(0);
+    for (int face = 1; face <= 3; ++face) state.tripleSlots[face] = {};
+
+    if (kind == RollKind::straight) {
+        state.runningTotal += 1500;  // a straight pays at once
+        playToneRun(console, {1100, 1000, 1100, 1000}, kOneTick, 3);
+        clearRollRow(console, kStraightWipeWidth);
+        for (int die = 1; die <= 5; ++die) {
+            printNumberAt(console, kAsideRow, kDiceColumn - kDieStep + kDieStep * die, state.diceValues[die],
+                          kDiceForeground, kDiceBackground);
+        }
+        state.diceValues.fill(0);
+    }
+    showRunningTotal(console, state);
+
+    if (kind != RollKind::kazoot) return;
+    showKazoot(console, state);
+    state.bustFlag = 1;
+}
+
+// Three rounds of the rising four-tone run.
+void playTripleTone(Console& console) { playToneRun(console, {700, 800, 900, 1000}, kOneTick, 3); }
+
+// Full blocks (219) for the strokes; the cells between them keep the window's blanks.
+void drawKazootBanner(Console& console) {
+    console.setColor(kBannerForeground, kBannerBackground);
+    for (int letter = 0; letter < 6; ++letter) {
+        const int left = kBannerLeft + letter * (kLetterWidth + kLetterGap);
+        for (int row = 0; row < 5; ++row) {
+            const std::string_view shape = kBannerLetters[letter][row];
+            for (int column = 0; column < kLetterWidth; ++column) {
+                if (shape[static_cast<std::size_t>(column)] != '#') continue;
+                console.setCursor(kBannerTop + row, left + column);
+                console.printText("\xDB", Ending::stay);  // full block (219)
+            }
+        }
+    }
+}
+
+}  // namespace kazoot

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/console.h"
+#include "engine/game_state.h"
+
+namespace kazoot {
+
+// What a roll amounts to before any die is set aside.
+enum class RollKind {
+    scoring,   // at least one die can be set aside
+    straight,  // 1, 2, 3, 4 and 5 once each: paid at once
+    kazoot,    // no die can score: the running total is lost
+};
+
+// Judge a roll by how many dice show each face ([1-6]; entry 0 unused).
+RollKind classifyRoll(const std::array<std::int16_t, 7>& faceCounts);
+
+// Throw the dice still in play, show them, count the faces, sound the roll's
+// tones, pay a straight at once and, on a KAZOOT, show the KAZOOT window and
+// raise the bust flag.
+void rollDice(Console& console, GameState& state, TurnState& turn);
+
+// The three-of-a-kind tones: 700, 800, 900, 1000 Hz, three times over.
+void playTripleTone(Console& console);
+
+// The word KAZOOT in red block letters across the KAZOOT window.
+void drawKazootBanner(Console& console);
+
+}  // namespace kazoot
