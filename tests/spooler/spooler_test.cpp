@@ -1,0 +1,208 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/spooler.h"
+
+namespace kazoot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder that stands in for PATH, with stand-in spoolers written
+// into it as shell scripts; PATH comes back when the test ends.
+class SpoolerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kazoot-spooler-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::create_directory(folder_ / "bin");
+        const char* path = std::getenv("PATH");
+        savedPath_ = path != nullptr ? path : "";
+        ::setenv("PATH", (folder_ / "bin").c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", savedPath_.c_str(), 1);
+        fs::remove_all(folder_);
+    }
+
+    // Write an executable stand-in spooler `name` running `body` under /bin/sh.
+    void spooler(const std::string& name, const std::string& body, const std::string& interpreter = "/bin/sh") {
+        const fs::path file = folder_ / "bin" / name;
+        std::ofstream(file) << "#!" << interpreter << "\n"
+                            << (interpreter == "/bin/sh" ? "PATH=/usr/bin:/bin\n" : "") << body << "\n";
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    // A spooler that keeps what it reads in the file `output`.
+    void recordingSpooler(const std::string& name, const std::string& output) {
+        spooler(name, "exec cat > '" + (folder_ / output).string() + "'");
+    }
+    std::string contents(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
+
+    fs::path folder_;
+    std::string savedPath_;
+};
+
+TEST_F(SpoolerTest, HandsEachJobWholeToLpOnItsStandardInput) {
+    recordingSpooler("lp", "job");
+    Spooler spooler;
+    const std::string first = "Last Name:\r\n\r\n";
+    const std::string second = std::string("\xB3 box \x00 and NUL\r\n", 17);
+    ASSERT_EQ(spooler.send(first).status, PrinterStatus::ok);
+    ASSERT_EQ(spooler.send(second).status, PrinterStatus::ok);
+    EXPECT_FALSE(exists("job")) << "nothing goes to the spooler before the job is finished";
+    const PrinterResult result = spooler.finish();
+    EXPECT_EQ(result.status, PrinterStatus::ok) << result.detail;
+    EXPECT_EQ(contents("job"), first + second);
+
+    // The next job is a job of its own, not the first one again.
+    ASSERT_EQ(spooler.send("SUGGESTIONS:\r\n").status, PrinterStatus::ok);
+    EXPECT_EQ(spooler.finish().status, PrinterStatus::ok);
+    EXPECT_EQ(contents("job"), "SUGGESTIONS:\r\n");
+}
+
+TEST_F(SpoolerTest, TakesLpBeforeLprAndLprWhenThereIsNoLp) {
+    struct Case {
+        bool withLp;
+        bool withLpr;
+        const char* expected;  // the file the chosen spooler wrote
+    };
+    for (const Case c : {Case{true, true, "from-lp"}, Case{false, true, "from-lpr"}, Case{true, false, "from-lp"}}) {
+        SCOPED_TRACE(std::string("lp ") + (c.withLp ? "present" : "absent") + ", lpr " + (c.withLpr ? "present" : "absent"));
+        fs::remove_all(folder_ / "bin");
+        fs::create_directory(folder_ / "bin");
+        fs::remove(folder_ / "from-lp");
+        fs::remove(folder_ / "from-lpr");
+        if (c.withLp) recordingSpooler("lp", "from-lp");
+        if (c.withLpr) recordingSpooler("lpr", "from-lpr");
+        Spooler spooler;
+        ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
+        ASSERT_EQ(spooler.finish().status, PrinterStatus::ok);
+        EXPECT_EQ(contents(c.expected), "form\r\n");
+        EXPECT_EQ(exists("from-lp") + exists("from-lpr"), 1) << "one spooler per job";
+    }
+}
+
+TEST_F(SpoolerTest, NoSpoolerOnPathIsUnavailableAtTheFirstSend) {
+    // A file named lp that cannot be run is no spooler either.
+    std::ofstream(folder_ / "bin" / "lp") << "#!/bin/sh\n";
+    Spooler spooler;
+    const PrinterResult result = spooler.send("Last Name:\r\n");
+    EXPECT_EQ(result.status, PrinterStatus::unavailable);
+    EXPECT_NE(result.detail.find("lp"), std::string::npos) << result.detail;
+    EXPECT_EQ(spooler.finish().status, PrinterStatus::ok) << "no job was opened";
+}
+
+TEST_F(SpoolerTest, EachFailureOfTheSpoolerIsReportedWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string interpreter;
+        PrinterStatus status;
+        const char* detailHas;
+    };
+    const std::string bigJob(1 << 20, 'x');  // far more than a pipe holds
+    const Case cases[] = {
+        {"cannot be started", "exit 0", "/nonexistent/sh", PrinterStatus::unavailable, "could not start"},
+        {"refuses the job", "cat >/dev/null; printf 'lp: \\033[31mno default destination\\n' >&2; exit 3", "/bin/sh",
+         PrinterStatus::ioError, "exit status 3): lp: ?[31mno default destination"},
+        {"is killed", "cat >/dev/null; kill -KILL $$", "/bin/sh", PrinterStatus::ioError, "signal 9"},
+        {"stops reading", "exit 0", "/bin/sh", PrinterStatus::ioError, "did not take the whole form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("the spooler ") + c.what);
+        spooler("lp", c.body, c.interpreter);
+        sigset_t maskBefore;
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+
+        Spooler spooler;
+        ASSERT_EQ(spooler.send(bigJob).status, PrinterStatus::ok);
+        const PrinterResult result = spooler.finish();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.detail.find(c.detailHas), std::string::npos) << result.detail;
+        EXPECT_EQ(result.detail.find('\033'), std::string::npos) << "the spooler's escapes are not repeated";
+
+        // A broken pipe neither ended this process nor left a SIGPIPE or a changed mask behind.
+        sigset_t maskAfter;
+        pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+        EXPECT_EQ(sigismember(&maskAfter, SIGPIPE), sigismember(&maskBefore, SIGPIPE));
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+        EXPECT_EQ(spooler.finish().status, PrinterStatus::ok) << "a failed job is closed";
+    }
+}
+
+TEST_F(SpoolerTest, NothingTheSpoolerWritesReachesTheGamesOutput) {
+    spooler("lp", "cat >/dev/null; echo 'request id is lp-1 (1 file(s))'; echo 'lp: warning' >&2");
+    const fs::path captured = folder_ / "terminal";
+    const int saved1 = ::dup(1);
+    const int saved2 = ::dup(2);
+    const int terminal = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(terminal, 0);
+    ::dup2(terminal, 1);
+    ::dup2(terminal, 2);
+    Spooler spooler;
+    spooler.send("form\r\n");
+    const PrinterResult result = spooler.finish();
+    ::dup2(saved1, 1);
+    ::dup2(saved2, 2);
+    ::close(saved1);
+    ::close(saved2);
+    ::close(terminal);
+    EXPECT_EQ(result.status, PrinterStatus::ok) << result.detail;
+    EXPECT_EQ(fs::file_size(captured), 0u);
+}
+
+TEST_F(SpoolerTest, SpoolerStartsWithNoSignalsBlockedOrIgnoredByTheGame) {
+    // awk reads its own masks as the spooler got them (a shell would reset them).
+    spooler("lp",
+            "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > \"" +
+                (folder_ / "signals").string() + "\" }",
+            "/usr/bin/awk -f");
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &blocked, &saved);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction savedPipe {};
+    sigaction(SIGPIPE, &ignore, &savedPipe);
+
+    Spooler spooler;
+    spooler.send("form\r\n");
+    const PrinterResult result = spooler.finish();
+
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ASSERT_EQ(result.status, PrinterStatus::ok) << result.detail;
+    // /proc gives the masks in hexadecimal, signal n as bit n - 1.
+    const std::string signals = contents("signals");
+    const std::size_t blockedAt = signals.find("SigBlk:");
+    const std::size_t ignoredAt = signals.find("SigIgn:");
+    ASSERT_NE(blockedAt, std::string::npos) << signals;
+    ASSERT_NE(ignoredAt, std::string::npos) << signals;
+    const unsigned long long blockedBits = std::stoull(signals.substr(blockedAt + 7), nullptr, 16);
+    const unsigned long long ignoredBits = std::stoull(signals.substr(ignoredAt + 7), nullptr, 16);
+    EXPECT_EQ(blockedBits, 0u) << signals;
+    EXPECT_EQ(ignoredBits & (1ull << (SIGPIPE - 1)), 0u) << signals;
+}
+
+}  // namespace
+}  // namespace kazoot
