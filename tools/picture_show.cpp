@@ -1,13 +1,39 @@
 #include "tools/picture_show.h"
 
 #include <iostream>
+#include <stdexcept>
+
+#include "console/console.h"
+#include "console/program_exit.h"
+#include "console/terminal_host.h"
 
 namespace kazoot::picture {
 
-// The terminal host is not part of the build yet: say so.
-int showPicture(const CellGrid&) {
-    std::cerr << "kazoot-image: show needs the game's terminal host, which this build lacks\n";
-    return 1;
+namespace {
+
+// The picture on the terminal until a key; the host gives the terminal back
+// when it goes out of scope, before anything is reported.
+void showUntilKey(const CellGrid& cells) {
+    TerminalHost host;
+    Console console(host);
+    for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, cells[k]);
+    console.waitForKey();
+}
+
+}  // namespace
+
+// Show the picture through the game's console until a key is pressed.
+int showPicture(const CellGrid& cells) {
+    try {
+        showUntilKey(cells);
+    } catch (const ProgramExit& exit) {
+        if (!exit.message.empty()) std::cerr << exit.message << "\n";
+        return exit.status;
+    } catch (const std::runtime_error& error) {
+        std::cerr << "kazoot-image: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace kazoot::picture

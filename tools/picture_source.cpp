@@ -28,13 +28,23 @@ constexpr std::array<std::string_view, 16> kColourNames = {
     "light red",  "light magenta", "yellow",   "white",       // 12-15
 };
 
-// The keys a written source hands out to its colours, in order of first use.
-constexpr std::u32string_view kKeyPool =
+// The keys a written source hands out to its colours, in order of first use:
+// letters, digits and signs first, then accented letters, enough for all 256
+// attributes.
+constexpr std::u32string_view kPlainKeys =
     U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-    U"!$%&*+-./:;<>?@[]^_`{}~\"'(),\\"
-    U"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ"
-    U"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρστυφχψω"
-    U"БГДЖЗИЙЛПФЦЧШЩЪЫЬЭЮЯбвгджзийклмнптфцчшщъыьэюя";
+    U"!$%&*+-./:;<>?@[]^_`{}~\"'(),\\";
+constexpr char32_t kFirstAccentedKey = U'\u00C0';  // the Latin-1 letters, then Latin Extended-A
+
+// The key for the n-th colour of a written source.
+char32_t keyFor(std::size_t n) {
+    if (n < kPlainKeys.size()) return kPlainKeys[n];
+    char32_t key = kFirstAccentedKey;
+    for (std::size_t k = kPlainKeys.size();; ++key) {
+        if (key == U'\u00D7' || key == U'\u00F7') continue;  // the multiplication and division signs
+        if (k++ == n) return key;
+    }
+}
 
 // A key may be any single character but a blank, an edge mark, a comment
 // mark or the equals sign of the legend.
@@ -329,7 +339,7 @@ std::string writeSource(const CellGrid& cells, std::string_view title) {
     for (const Cell cell : cells) {
         const auto attribute = static_cast<std::uint8_t>(cell >> 8);
         if (keys.count(attribute) == 0) {
-            keys[attribute] = kKeyPool[keys.size()];
+            keys[attribute] = keyFor(keys.size());
             order.push_back(attribute);
         }
     }
