@@ -1,0 +1,70 @@
+#include "engine_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "flow/main_menu.h"
+
+namespace kazoot::test {
+
+std::uint32_t stateThrowing(const std::vector<std::string_view>& dice) {
+    ScriptedHost host;
+    Console console(host);
+    for (std::uint32_t state = 0; state < (1u << 24); ++state) {
+        console.setRandomState(state);
+        bool fits = true;
+        for (std::string_view allowed : dice) {
+            const int face = static_cast<int>(console.randomUnit() * 6.0) + 1;  // as a die is thrown
+            if (allowed.find(static_cast<char>('0' + face)) == std::string_view::npos) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) return state;
+    }
+    ADD_FAILURE() << "no random state throws the wanted dice";
+    return 0;
+}
+
+StandInPictures::StandInPictures() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("kazoot-engine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    for (const char* name : {"main.dat", "winner.dat"}) {
+        std::ofstream out(folder_ / name, std::ios::binary);
+        out << '\xFD' << '\x00' << '\xB8' << '\x00' << '\x00' << '\xA0' << '\x0F';  // 4000 bytes from offset 0
+        for (int k = 0; k < kCellCount; ++k) out << ' ' << '\x07';
+    }
+}
+
+StandInPictures::~StandInPictures() { std::filesystem::remove_all(folder_); }
+
+void FrameRecorder::present(const CellGrid& cells) {
+    ScriptedHost::present(cells);
+    if (frames.empty() || frames.back() != cells) frames.push_back(cells);
+}
+
+bool FrameRecorder::everShowed(int row, int column, std::string_view text) const {
+    for (const CellGrid& frame : frames) {
+        bool same = true;
+        for (std::size_t k = 0; k < text.size() && same; ++k) {
+            const auto cell = frame[static_cast<std::size_t>((row - 1) * kColumns + column - 1) + k];
+            same = static_cast<char>(cell & 0xFF) == text[k];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+GameState gameOf(const std::vector<std::string>& names, std::int32_t target) {
+    GameState state;
+    resetTurnVariables(state);
+    state.playerCount = static_cast<std::int16_t>(names.size());
+    for (std::size_t p = 0; p < names.size(); ++p) state.playerNames[p + 1] = names[p];
+    state.targetScore = target;
+    return state;
+}
+
+}  // namespace kazoot::test

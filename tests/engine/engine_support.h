@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_host.h"
+#include "engine/game_state.h"
+
+namespace kazoot::test {
+
+// A random state from which the next throws give the wanted faces, one entry
+// per die in the order thrown; each entry lists the faces allowed ("1",
+// "2346", ...). Fails the test when no state of the 2^24 throws them.
+std::uint32_t stateThrowing(const std::vector<std::string_view>& dice);
+
+// A folder of plain stand-in pictures (blank cells, grey on black) for the
+// play field and the winner screen, removed again at the end.
+class StandInPictures {
+public:
+    StandInPictures();
+    ~StandInPictures();
+    StandInPictures(const StandInPictures&) = delete;
+    StandInPictures& operator=(const StandInPictures&) = delete;
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// A scripted host that keeps each presented grid that differs from the one before.
+class FrameRecorder : public ScriptedHost {
+public:
+    using ScriptedHost::ScriptedHost;
+    void present(const CellGrid& cells) override;
+    // Whether any presented grid showed `text` at (row, column).
+    bool everShowed(int row, int column, std::string_view text) const;
+
+    std::vector<CellGrid> frames;
+};
+
+// A game of `names` to `target`, as player entry and the menu leave it.
+GameState gameOf(const std::vector<std::string>& names, std::int32_t target);
+
+}  // namespace kazoot::test
