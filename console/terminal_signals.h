@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+namespace kazoot {
+
+// The process's signal handling while the game owns the terminal. Signals are
+// process-wide, so there is one of these at a time (a second is refused with
+// std::logic_error).
+//
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP only note the signal; the host sees it
+// at its next poll, idle or present and ends the game by throwing ProgramExit,
+// so the terminal is restored on the ordinary way out. Crash signals (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot unwind: they write the reset bytes,
+// put the terminal modes back as they were at construction, and die with the
+// signal's default action.
+class SignalCatcher {
+public:
+    SignalCatcher();
+    ~SignalCatcher();
+    SignalCatcher(const SignalCatcher&) = delete;
+    SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+    // Bytes that put the terminal's screen back (leave the alternate screen,
+    // show the cursor, plain colours), written on a crash. Kept up to 511 bytes.
+    void setCrashReset(std::string_view bytes);
+
+    // The stop signal that arrived (SIGINT, SIGTERM or SIGHUP), 0 if none.
+    int pendingStop() const;
+};
+
+}  // namespace kazoot
