@@ -188,10 +188,10 @@ TEST(SoundDevice, RollComesOutAsFiveTonesOfATickEach) {
 
     const std::string input = "sox -t raw -r " + std::to_string(rate) + " -e signed -b 16 -c 1 " +
                               (std::endian::native == std::endian::little ? "-L " : "-B ") + file.string() + " -n ";
-    const std::string trimSilence = "silence 1 0.0005 2% ";
+    const std::string trimSilence = "silence 1 0 0.1% ";  // from the first sound to the last
     const std::string length =
         outputOf(input + trimSilence + "reverse " + trimSilence + "reverse stat");
-    EXPECT_NEAR(statValue(length, "Length (seconds):"), 5 * kTick, 0.003) << length;
+    EXPECT_NEAR(statValue(length, "Length (seconds):"), 5 * kTick, 0.002) << length;
 
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(roll[k]);
