@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "entry/keys.h"
+#include "flow/line_editor.h"
+#include "support/screen.h"
+
+namespace kazoot {
+namespace {
+
+using namespace test;
+
+constexpr int kRow = 10;
+constexpr Cell kBackground = '.' | 0x12 << 8;
+
+// A screen of dots with the cursor at the start of a field, in the field's colours.
+void prepare(Console& console, int column) {
+    for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, kBackground);
+    console.setColor(15, 1);
+    console.setCursor(kRow, column);
+}
+
+struct EditCase {
+    const char* name;
+    int maxLength;
+    Keys keys;
+    std::string text;   // the text when the keys have been handled
+    std::string cells;  // the field's cells and the one after it, '.' untouched
+    std::size_t beeps;
+};
+
+TEST(EditLine, KeysEditTheTextAndTheFieldCellsAsTheyCome) {
+    const EditCase cases[] = {
+        {"typing appends", 10, typed("abc"), "abc", "abc........", 0},
+        {"overwrite replaces", 10, typed("abc") + kLeft + kLeft + typed("x"), "axc", "axc .......", 0},
+        {"insert pushes the rest right", 10, typed("abc") + times(3, kLeft) + kInsert + typed("x"), "xabc",
+         "xabc.......", 0},
+        {"Insert twice is overwrite again", 10, typed("abc") + times(3, kLeft) + kInsert + kInsert + typed("x"), "xbc",
+         "xbc .......", 0},
+        {"a full field refuses an insert", 10, typed("abcdefghij") + kLeft + kLeft + kInsert + typed("x"),
+         "abcdefghij", "abcdefghij ", 1},
+        {"overwrite past the end beeps", 2, typed("123"), "12", "12 ", 1},
+        {"backspace at the first position does nothing", 10, typed("ab") + kLeft + kLeft + kBackspace, "ab",
+         "ab ........", 0},
+        {"backspace closes the gap", 10, typed("abc") + kLeft + kBackspace, "ac", "ac  .......", 0},
+        {"backspace at the end", 10, typed("abc") + kBackspace, "ab", "ab  .......", 0},
+        {"delete closes the gap", 10, typed("abc") + times(3, kLeft) + kDelete, "bc", "bc  .......", 0},
+        {"delete past the end does nothing", 10, typed("ab") + kDelete, "ab", "ab ........", 0},
+        {"right stops one past the last character", 10, typed("ab") + kLeft + kLeft + times(5, kRight) + typed("x"),
+         "abx", "abx........", 0},
+        {"left stops at the first", 10, typed("ab") + times(5, kLeft) + typed("x"), "xb", "xb ........", 0},
+        {"other extended keys do nothing", 10, typed("a") + kHome + kPageDown + kUp, "a", "a .........", 0},
+        {"capital H K M P are letters here", 10, typed("HKMP"), "HKMP", "HKMP.......", 0},
+        {"Escape is a character", 10, Keys{kEscape}, "\x1b", "\x1b..........", 0},
+        {"codes that printing acts on are not taken", 10, typed("a\t\x0c\x0b\x1d\x07" "b"), "ab", "ab.........", 0},
+        {"a lone NUL key does nothing", 10, typed("a") + HostKey{false, 0}, "a", "a .........", 0},
+    };
+    for (const EditCase& c : cases) {
+        ScriptedConsole s;
+        s.host.setIdleLimit(1.0);
+        prepare(s.console, 42);
+        pressAll(s.host, c.keys);
+        std::string text = "left over";
+        EXPECT_THROW(editLine(s.console, text, c.maxLength), ScriptExhausted) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(screenText(s.console, kRow, 42, c.maxLength + 1), c.cells) << c.name;
+        EXPECT_EQ(s.host.bells().size(), c.beeps) << c.name;
+        EXPECT_EQ(s.console.cell(1, 1), kBackground) << c.name << dumpScreen(s.console);
+    }
+}
+
+TEST(EditLine, ReturnRedrawsTheFieldToItsWidthAndEndsTheLine) {
+    struct Case {
+        const char* name;
+        int column, maxLength;
+        Keys keys;
+        std::string text;
+        std::string cells;  // the field and the cell after it
+    };
+    const Case cases[] = {
+        {"Return at once clears the field", 42, 10, Keys{}, "", "          .", },
+        {"text then blanks", 42, 10, typed("abc") + kLeft + kLeft, "abc", "abc       ."},
+        {"count field after a refused third digit", 51, 2, typed("123"), "12", "12 "},
+        {"inserted text", 43, 10, typed("ab") + kLeft + kLeft + kInsert + typed("xy"), "xyab", "xyab      ."},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole s;
+        prepare(s.console, c.column);
+        pressAll(s.host, c.keys + kReturn);
+        std::string text = "left over";
+        editLine(s.console, text, c.maxLength);
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(screenText(s.console, kRow, c.column, c.maxLength + 1), c.cells) << c.name;
+        for (int column = c.column; column < c.column + c.maxLength; ++column) {
+            EXPECT_EQ(attributeAt(s.console, kRow, column), attr(15, 1)) << c.name << ", column " << column;
+        }
+        EXPECT_EQ(s.console.cursorRow(), kRow + 1) << c.name;
+        EXPECT_EQ(s.console.cursorColumn(), 1) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kazoot

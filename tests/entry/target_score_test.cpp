@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "entry/keys.h"
+#include "entry/plain_pictures.h"
+#include "flow/target_score.h"
+#include "support/screen.h"
+
+namespace kazoot {
+namespace {
+
+using namespace test;
+
+TEST(ChooseTarget, ArrowsAndCapitalHAndPMoveThePointersWithinTheTenRows) {
+    struct Case {
+        const char* name;
+        Keys keys;
+        std::int32_t score;
+        int row;  // where the pointers stand
+    };
+    const Case cases[] = {
+        {"Return at once", Keys{}, 1000, 11},
+        {"Up on the first row stays", Keys{kUp}, 1000, 11},
+        {"nine Downs reach the last row", times(9, kDown), 10000, 20},
+        {"further Downs stay there", times(12, kDown), 10000, 20},
+        {"and one Up from there", times(12, kDown) + kUp, 9000, 19},
+        {"capital H is Up", Keys{kDown, kDown} + typed("H"), 2000, 12},
+        {"capital P is Down", typed("PP"), 3000, 13},
+        {"lower-case h and p do nothing", typed("ph"), 1000, 11},
+        {"other extended keys do nothing", Keys{kLeft, kRight, kPageDown, kDown}, 2000, 12},
+    };
+    for (const Case& c : cases) {
+        PlainPictures pictures{{"howhigh.dat", ':'}};
+        ScriptedConsole s;
+        s.console.setImageFolder(pictures.folder());
+        pressAll(s.host, c.keys + kReturn);
+        std::int32_t score = 7000;  // what the last game chose
+        chooseTarget(s.console, score);
+        EXPECT_EQ(score, c.score) << c.name;
+        for (int row = 11; row <= 20; ++row) {
+            const bool here = row == c.row;
+            EXPECT_EQ(s.console.cell(row, 38) == (0x10 | attr(13, 1) << 8), here) << c.name << ", row " << row;
+            EXPECT_EQ(s.console.cell(row, 46) == (0x11 | attr(13, 1) << 8), here) << c.name << ", row " << row;
+        }
+        EXPECT_EQ(s.console.cell(5, 5), ':' | PlainPictures::kAttribute << 8) << c.name << ": the picture stays";
+    }
+}
+
+TEST(ChooseTarget, MovedPointersAreHiddenInBlueOnBlue) {
+    PlainPictures pictures{{"howhigh.dat", ':'}};
+    ScriptedConsole s;
+    s.console.setImageFolder(pictures.folder());
+    pressAll(s.host, Keys{kDown, kReturn});
+    std::int32_t score = 0;
+    chooseTarget(s.console, score);
+    EXPECT_EQ(s.console.cell(11, 38), 0x10 | attr(1, 1) << 8);
+    EXPECT_EQ(s.console.cell(11, 46), 0x11 | attr(1, 1) << 8);
+}
+
+}  // namespace
+}  // namespace kazoot
