@@ -34,7 +34,9 @@ struct SoundOutput::Device {
 
     explicit Device(int sampleRate, double leadSeconds)
         : queue(sampleRate, leadSeconds, kMaxQueuedSeconds) {}
-    ~Device() { SDL_CloseAudioDevice(id); }
+    ~Device() {
+        if (id != 0) SDL_CloseAudioDevice(id);
+    }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 

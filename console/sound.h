@@ -5,8 +5,10 @@
 namespace kazoot {
 
 // Square-wave tones and the bell through the sound card, for the terminal
-// host. Without a sound device every call does nothing and available() is
-// false; nothing is ever printed.
+// host. Tones sound a few hundredths of a second after they are queued, so
+// that one the console starts a little late still follows the one before it
+// without a gap. Without a sound device every call does nothing and
+// available() is false; nothing is ever printed.
 class SoundOutput {
 public:
     SoundOutput();
