@@ -36,8 +36,8 @@ class FrameRecorder : public ScriptedHost {
 public:
     using ScriptedHost::ScriptedHost;
     void present(const CellGrid& cells) override;
-    // Whether any presented grid showed `text` at (row, column).
-    bool everShowed(int row, int column, std::string_view text) const;
+    // The first presented grid that showed `text` at (row, column), or null.
+    const CellGrid* firstShowing(int row, int column, std::string_view text) const;
 
     std::vector<CellGrid> frames;
 };
