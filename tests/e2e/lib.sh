@@ -53,6 +53,7 @@ kz_start() {
     {
         echo "cd $(printf '%q' "$KZ_TMP")"
         echo "export LANG=C.UTF-8"
+        echo "ulimit -c 0"  # a crash case leaves no core file behind
         local assignment
         for assignment in "$@"; do echo "export ${assignment%%=*}=$(printf '%q' "${assignment#*=}")"; done
         echo 'stty -g >stty_before'
@@ -78,7 +79,8 @@ kz_keys() { kz_tmux send-keys -t "$KZ_SESSION" "$@"; }
 # Send text literally, one key per character.
 kz_type() { kz_tmux send-keys -t "$KZ_SESSION" -l "$1"; }
 
-# Wait until a shell condition holds: kz_until CONDITION WHAT [SECONDS].
+# Wait until a shell condition holds: kz_until CONDITION WHAT [SECONDS]. The
+# condition is evaluated here, so it names its values through variables.
 kz_until() {
     local end=$(($(date +%s%N) + ${3:-$KZ_DEADLINE_SECONDS} * 1000000000))
     until eval "$1"; do
@@ -91,13 +93,13 @@ kz_until() {
 kz_shows() { kz_screen | grep -qF -- "$1"; }
 
 # Wait until the screen shows a text.
-kz_wait_for() { kz_until 'kz_shows "$1"' "\"$1\" on the screen" "${2:-}"; }
+kz_wait_for() { local kz_text=$1; kz_until 'kz_shows "$kz_text"' "\"$1\" on the screen" "${2:-}"; }
 
 # Wait until the screen no longer shows a text.
-kz_wait_gone() { kz_until '! kz_shows "$1"' "\"$1\" to go" "${2:-}"; }
+kz_wait_gone() { local kz_text=$1; kz_until '! kz_shows "$kz_text"' "\"$1\" to go" "${2:-}"; }
 
 # Wait until the screen is different from a capture taken earlier.
-kz_wait_change() { kz_until '[ "$(kz_screen)" != "$1" ]' "the screen to change" "${2:-}"; }
+kz_wait_change() { local kz_before=$1; kz_until '[ "$(kz_screen)" != "$kz_before" ]' "the screen to change" "${2:-}"; }
 
 # Wait until the screen holds something other than blanks.
 kz_wait_drawn() { kz_until 'kz_screen | grep -q "[^[:space:]]"' "the game to draw" "${1:-}"; }
@@ -124,6 +126,9 @@ kz_wait_still() {
 
 # The game's process id.
 kz_pid() { cat "$KZ_TMP/pid"; }
+
+# Wait until the game's process has gone, however it ended.
+kz_expect_gone() { local kz_game; kz_game=$(kz_pid); kz_until '! kill -0 "$kz_game" 2>/dev/null' "the game's process to go" "${1:-}"; }
 
 # Whether the game is still running.
 kz_running() { [ ! -s "$KZ_TMP/status" ]; }

@@ -1,0 +1,122 @@
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <clocale>
+#include <cwchar>
+#include <set>
+
+#include "console/terminal_style.h"
+
+namespace kazoot {
+namespace {
+
+// The PC palette in curses' own names, black to grey, then the same bright.
+constexpr std::array<short, 8> kPcInCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short expectedColor(int pc, bool brightAvailable) {
+    return static_cast<short>(kPcInCurses[pc & 7] + (brightAvailable && (pc & 8) ? 8 : 0));
+}
+
+TEST(TerminalColors, EveryAttributeDrawsItsOwnColoursOnSixteenColourTerminals) {
+    std::set<short> pairs;
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        SCOPED_TRACE(attribute);
+        const int foreground = attribute & 15;
+        const int background = (attribute >> 4) & 7;
+        const CellStyle style = cellStyle(static_cast<std::uint8_t>(attribute), ColorMode::sixteen);
+        ASSERT_GE(style.pair, 0);
+        ASSERT_LT(style.pair, pairCount(ColorMode::sixteen));
+        EXPECT_EQ(pairColors(style.pair, ColorMode::sixteen),
+                  (PairColors{expectedColor(foreground, true), expectedColor(background, true)}));
+        EXPECT_FALSE(style.bold);
+        EXPECT_FALSE(style.reverse);
+        EXPECT_EQ(style.blink, attribute >= 128);
+        if (attribute < 128) pairs.insert(style.pair);
+    }
+    EXPECT_EQ(pairs.size(), 128u) << "two colour combinations share a pair";
+}
+
+TEST(TerminalColors, EightColourTerminalsShowBrightForegroundsInBoldWithinSixtyFourPairs) {
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        SCOPED_TRACE(attribute);
+        const int foreground = attribute & 15;
+        const int background = (attribute >> 4) & 7;
+        const CellStyle style = cellStyle(static_cast<std::uint8_t>(attribute), ColorMode::eight);
+        ASSERT_GE(style.pair, 0);
+        ASSERT_LT(style.pair, 64);
+        EXPECT_EQ(pairColors(style.pair, ColorMode::eight),
+                  (PairColors{expectedColor(foreground, false), expectedColor(background, false)}));
+        EXPECT_EQ(style.bold, foreground >= 8);
+        EXPECT_EQ(style.blink, attribute >= 128);
+    }
+}
+
+TEST(TerminalColors, GreyOnBlackIsPairZeroTheTerminalsDefault) {
+    for (ColorMode mode : {ColorMode::sixteen, ColorMode::eight, ColorMode::monochrome}) {
+        EXPECT_EQ(cellStyle(0x07, mode).pair, 0);
+        EXPECT_EQ(pairColors(0, mode), (PairColors{COLOR_WHITE, COLOR_BLACK}));
+    }
+}
+
+TEST(TerminalColors, SpotChecksOfTheGamesColours) {
+    struct Case {
+        std::uint8_t attribute;
+        PairColors colors;
+    };
+    const Case cases[] = {
+        {0x4E, {COLOR_YELLOW + 8, COLOR_RED}},   // 14 on 4: yellow on red
+        {0x1F, {COLOR_WHITE + 8, COLOR_BLUE}},   // 15 on 1: bright white on blue
+        {0x08, {COLOR_BLACK + 8, COLOR_BLACK}},  // dark grey on black
+        {0x30, {COLOR_BLACK, COLOR_CYAN}},       // black on cyan
+        {0x66, {COLOR_YELLOW, COLOR_YELLOW}},    // brown on brown
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.attribute));
+        EXPECT_EQ(pairColors(cellStyle(c.attribute, ColorMode::sixteen).pair, ColorMode::sixteen), c.colors);
+    }
+}
+
+TEST(TerminalColors, MonochromeKeepsBrightAndBackgroundsVisible) {
+    EXPECT_EQ(cellStyle(0x0F, ColorMode::monochrome), (CellStyle{0, true, false, false}));
+    EXPECT_EQ(cellStyle(0x17, ColorMode::monochrome), (CellStyle{0, false, false, true}));
+    EXPECT_EQ(cellStyle(0x87, ColorMode::monochrome), (CellStyle{0, false, true, false}));
+}
+
+TEST(TerminalColors, ModeFollowsWhatTheTerminalOffers) {
+    struct Case {
+        bool hasColors;
+        int colors;
+        int pairs;
+        ColorMode mode;
+    };
+    const Case cases[] = {
+        {true, 256, 65536, ColorMode::sixteen},  // xterm-256color, tmux-256color
+        {true, 16, 256, ColorMode::sixteen},
+        {true, 16, 64, ColorMode::eight},  // 16 colours but too few pairs for them all
+        {true, 8, 64, ColorMode::eight},   // xterm, screen, linux
+        {true, 8, 63, ColorMode::monochrome},
+        {false, 0, 0, ColorMode::monochrome},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colors << " colours, " << c.pairs << " pairs");
+        EXPECT_EQ(chooseColorMode(c.hasColors, c.colors, c.pairs), c.mode);
+    }
+}
+
+TEST(TerminalGlyphs, EveryCodeIsOnePrintableColumnNeverAControlCharacter) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        const wchar_t glyph = cellGlyph(static_cast<std::uint8_t>(code));
+        EXPECT_FALSE(glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0));
+        EXPECT_EQ(wcwidth(glyph), 1);
+    }
+    EXPECT_EQ(cellGlyph(16), L'\u25BA');   // the game's right pointer
+    EXPECT_EQ(cellGlyph(219), L'\u2588');  // full block
+    EXPECT_EQ(cellGlyph(27), L'\u2190');   // Escape's code shows as an arrow
+}
+
+}  // namespace
+}  // namespace kazoot
