@@ -82,7 +82,7 @@ const Field kFields[] = {
     {"main", "set-aside row", 16, 35, 16, 49, 4},
     {"main", "running total", 21, 40, 21, 46, 7},
     {"main", "option arrows, their shadows and their erasing", 11, 59, 16, 64, 1},
-    {"main", "turn pointer", 11, 3, 20, 3, 1},
+    {"main", "turn pointer, hidden on row 10 at the first turn", 10, 3, 20, 3, 1},
     {"main", "player list: names, arrows and totals", 11, 5, 20, 24, 1},
     {"main", "quit prompt", 22, 55, 22, 76, 1},
     {"winner", "letter drop", 1, 57, 6, 59, 0},
