@@ -55,11 +55,18 @@ ProgramExit exitForSignal(int signal) {
 
 }  // namespace
 
-TerminalHost::TerminalHost() {
+TerminalHost::TerminalHost() : TerminalHost(STDIN_FILENO, STDOUT_FILENO) {}
+
+TerminalHost::TerminalHost(int inputFd, int outputFd)
+    : inputFd_(inputFd), signals_(inputFd, outputFd) {
     // Glyphs beyond ASCII need the user's UTF-8 locale.
     std::setlocale(LC_ALL, "");
-    screen_ = newterm(nullptr, stdout, stdin);
+    std::fflush(stdout);
+    input_ = ::fdopen(::dup(inputFd), "r");
+    output_ = ::fdopen(::dup(outputFd), "w");
+    if (input_ != nullptr && output_ != nullptr) screen_ = newterm(nullptr, output_, input_);
     if (screen_ == nullptr) {
+        closeHandles();
         const char* term = std::getenv("TERM");
         throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (term ? term : "") + ").");
     }
@@ -81,6 +88,15 @@ TerminalHost::TerminalHost() {
 TerminalHost::~TerminalHost() {
     endwin();
     delscreen(screen_);
+    closeHandles();
+}
+
+// Close curses' handles on the terminal (the descriptors given stay open).
+void TerminalHost::closeHandles() {
+    if (input_ != nullptr) std::fclose(input_);
+    if (output_ != nullptr) std::fclose(output_);
+    input_ = nullptr;
+    output_ = nullptr;
 }
 
 // Colour pairs for every PC attribute the terminal can show.
@@ -97,7 +113,7 @@ void TerminalHost::setUpColors() {
     }
 }
 
-// Teach curses the raw Home and End sequences its terminal description lacks.
+// Teach curses the raw Home, End and arrow sequences its terminal description lacks.
 void TerminalHost::defineExtraKeys() {
     for (const ExtraKeySequence* key = extraKeySequences(); key->sequence != nullptr; ++key) {
         if (key_defined(key->sequence) == 0) define_key(key->sequence, key->keyCode);
@@ -113,7 +129,7 @@ void TerminalHost::throwIfStopped() const {
 // Sleep until input arrives, a signal comes or the time is up; true unless
 // the time ran out. A closed terminal is noted as a hang-up.
 bool TerminalHost::waitForInput(int timeoutMs) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
+    pollfd input{inputFd_, POLLIN, 0};
     const int ready = ::poll(&input, 1, timeoutMs);
     if (ready == 0) return false;
     if (ready < 0) return errno == EINTR;
@@ -123,7 +139,7 @@ bool TerminalHost::waitForInput(int timeoutMs) {
     }
     // Readable with nothing to read is the end of the input.
     int waiting = 0;
-    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0) hungUp_ = true;
+    if (::ioctl(inputFd_, FIONREAD, &waiting) == 0 && waiting == 0) hungUp_ = true;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <deque>
 
 #include "console/host.h"
@@ -24,8 +25,11 @@ namespace kazoot {
 // terminal. There is one TerminalHost at a time.
 class TerminalHost : public Host {
 public:
-    // Throws std::runtime_error when the terminal cannot be used.
+    // The terminal on standard input and output (or on the given descriptors,
+    // which stay open and are not closed). Throws std::runtime_error when the
+    // terminal cannot be used.
     TerminalHost();
+    TerminalHost(int inputFd, int outputFd);
     ~TerminalHost() override;
 
     // Draws only what changed since the last call, centred in a larger
@@ -50,6 +54,7 @@ public:
     static constexpr std::size_t kKeyQueueLimit = 1024;
 
 private:
+    void closeHandles();
     void setUpColors();
     void defineExtraKeys();
     void throwIfStopped() const;
@@ -60,9 +65,12 @@ private:
     void showTooSmall(int rows, int columns);
     void drawCell(int y, int x, Cell cell);
 
-    SignalCatcher signals_;  // first, so curses and sound find the game's handlers in place
+    int inputFd_;
+    SignalCatcher signals_;  // before curses and sound, so curses and sound find the game's handlers in place
     SoundOutput sound_;
     Spooler spooler_;
+    std::FILE* input_ = nullptr;  // curses' own handles on the descriptors
+    std::FILE* output_ = nullptr;
     struct screen* screen_ = nullptr;
     ColorMode colorMode_ = ColorMode::monochrome;
     std::deque<HostKey> keys_;

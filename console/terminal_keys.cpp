@@ -42,7 +42,7 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint32_t kLineFeed = 10;
 constexpr std::uint32_t kDelete = 127;  // what most terminals send for Backspace
 
-constexpr std::array<ExtraKeySequence, 9> kExtraSequences = {{
+constexpr std::array<ExtraKeySequence, 17> kExtraSequences = {{
     {"\033[1~", KEY_HOME},  // VT220 editing pad
     {"\033[7~", KEY_HOME},  // rxvt
     {"\033[H", KEY_HOME},   // xterm, normal cursor mode
@@ -51,6 +51,14 @@ constexpr std::array<ExtraKeySequence, 9> kExtraSequences = {{
     {"\033[8~", KEY_END},
     {"\033[F", KEY_END},
     {"\033OF", KEY_END},
+    {"\033[A", KEY_UP},  // arrows from a terminal that ignores the keypad mode curses asks for
+    {"\033[B", KEY_DOWN},
+    {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},  // and from one that stays in it
+    {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},
+    {"\033OD", KEY_LEFT},
     {nullptr, 0},
 }};
 

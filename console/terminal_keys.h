@@ -12,8 +12,8 @@ namespace kazoot {
 // character. Nothing for keys the game has no use for.
 std::optional<HostKey> hostKeyFromCurses(bool isKeyCode, std::uint32_t value);
 
-// Raw escape sequences some terminals send for Home and End that their
-// terminal description may not list, with the curses key each one means.
+// Raw escape sequences some terminals send for Home, End and the arrows that
+// their terminal description may not list, with the curses key each means.
 struct ExtraKeySequence {
     const char* sequence;
     int keyCode;

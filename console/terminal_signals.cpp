@@ -22,6 +22,8 @@ std::array<char, 512> crashReset{};
 volatile std::sig_atomic_t crashResetLength = 0;
 termios shellModes{};
 bool haveShellModes = false;
+int terminalIn = STDIN_FILENO;
+int terminalOut = STDOUT_FILENO;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -40,11 +42,11 @@ void onCrash(int signal) {
     const auto length = static_cast<std::size_t>(crashResetLength);
     std::size_t written = 0;
     while (written < length) {
-        const ssize_t n = ::write(STDOUT_FILENO, crashReset.data() + written, length - written);
+        const ssize_t n = ::write(terminalOut, crashReset.data() + written, length - written);
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    if (haveShellModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+    if (haveShellModes) ::tcsetattr(terminalIn, TCSANOW, &shellModes);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -54,12 +56,14 @@ void onCrash(int signal) {
 
 }  // namespace
 
-SignalCatcher::SignalCatcher() {
+SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
     if (installed) throw std::logic_error("signal handling is already set up");
     installed = true;
     stopSignal = 0;
     crashResetLength = 0;
-    haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
+    terminalIn = inputFd;
+    terminalOut = outputFd;
+    haveShellModes = ::tcgetattr(inputFd, &shellModes) == 0;
 
     stack_t stack{};
     stack.ss_sp = altStack.data();

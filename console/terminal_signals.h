@@ -16,7 +16,8 @@ namespace kazoot {
 // signal's default action.
 class SignalCatcher {
 public:
-    SignalCatcher();
+    // `inputFd` and `outputFd` are the terminal whose modes a crash restores.
+    SignalCatcher(int inputFd, int outputFd);
     ~SignalCatcher();
     SignalCatcher(const SignalCatcher&) = delete;
     SignalCatcher& operator=(const SignalCatcher&) = delete;

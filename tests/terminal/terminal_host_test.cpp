@@ -1,0 +1,243 @@
+#include "console/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/program_exit.h"
+
+namespace kazoot {
+namespace {
+
+// A terminal of its own for the host: a pseudo-terminal of 80 x 25 whose
+// far end the test types into and reads the host's output from.
+class PtyTerminal : public testing::Test {
+protected:
+    void SetUp() override {
+        saveEnvironment("TERM", savedTerm_);
+        saveEnvironment("LINES", savedLines_);
+        saveEnvironment("COLUMNS", savedColumns_);
+        ::setenv("TERM", "tmux-256color", 1);
+        ::unsetenv("LINES");  // curses would believe these over the terminal's size
+        ::unsetenv("COLUMNS");
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(::grantpt(master_), 0);
+        ASSERT_EQ(::unlockpt(master_), 0);
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave_, 0);
+        const winsize size{25, 80, 0, 0};
+        ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+        reader_ = std::thread([this] { readOutput(); });
+    }
+
+    void TearDown() override {
+        stopReading();
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+        restoreEnvironment("TERM", savedTerm_);
+        restoreEnvironment("LINES", savedLines_);
+        restoreEnvironment("COLUMNS", savedColumns_);
+    }
+
+    // Type bytes at the terminal's keyboard.
+    void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    // The next key, waiting up to a second of real time for it.
+    static std::optional<HostKey> nextKey(TerminalHost& host) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
+            if (auto key = host.pollKey()) return key;
+            host.idle(0.01);
+        }
+        return std::nullopt;
+    }
+
+    // Everything the host has written to the terminal so far, then forget it.
+    std::string takeOutput() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the reader catch up
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(output_, {});
+    }
+
+    // Close the far end, as a terminal window being shut does.
+    void hangUp() {
+        stopReading();
+        ::close(master_);
+        master_ = -1;
+    }
+
+    int slave_ = -1;
+
+private:
+    void readOutput() {
+        char buffer[4096];
+        while (!stop_) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 10) <= 0 || (ready.revents & POLLIN) == 0) continue;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            output_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    void stopReading() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+
+    static void saveEnvironment(const char* name, std::optional<std::string>& saved) {
+        const char* value = std::getenv(name);
+        saved = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+
+    static void restoreEnvironment(const char* name, const std::optional<std::string>& saved) {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+    int master_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string output_;
+    std::optional<std::string> savedTerm_, savedLines_, savedColumns_;
+};
+
+HostKey extended(std::uint8_t scanCode) { return {true, scanCode}; }
+HostKey ordinary(std::uint8_t code) { return {false, code}; }
+
+TEST_F(PtyTerminal, HomeEndAndArrowsArriveWhicheverSequenceTheTerminalSends) {
+    struct Sequence {
+        const char* bytes;
+        HostKey key;
+    };
+    const Sequence sequences[] = {
+        {"\033[1~", extended(71)}, {"\033[H", extended(71)}, {"\033OH", extended(71)}, {"\033[7~", extended(71)},
+        {"\033[4~", extended(79)}, {"\033[F", extended(79)}, {"\033OF", extended(79)}, {"\033[8~", extended(79)},
+        {"\033[A", extended(72)},  {"\033OA", extended(72)}, {"\033[D", extended(75)}, {"\033OC", extended(77)},
+        {"\033[5~", extended(73)}, {"\033[6~", extended(81)}, {"\033[2~", extended(82)}, {"\033[3~", extended(83)},
+    };
+    for (const char* term : {"tmux-256color", "xterm-256color", "xterm", "screen", "linux"}) {
+        ::setenv("TERM", term, 1);
+        TerminalHost host(slave_, slave_);
+        for (const Sequence& sequence : sequences) {
+            SCOPED_TRACE(testing::Message() << "TERM=" << term << ", sequence ESC" << (sequence.bytes + 1));
+            type(sequence.bytes);
+            EXPECT_EQ(nextKey(host), sequence.key);
+            EXPECT_EQ(host.pollKey(), std::nullopt) << "the sequence left a key behind";
+        }
+    }
+}
+
+TEST_F(PtyTerminal, KeysStruckWhileTheGameIsBusyComeInOrder) {
+    TerminalHost host(slave_, slave_);
+    type("ab\r\177\033[D\303\251M");  // a, b, Return, Backspace (DEL), Left, e acute, M
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const HostKey expected[] = {ordinary('a'), ordinary('b'), ordinary(13), ordinary(8),
+                                extended(75),  ordinary(130), ordinary('M')};
+    for (const HostKey& key : expected) EXPECT_EQ(nextKey(host), key);
+    EXPECT_EQ(host.pollKey(), std::nullopt);
+}
+
+TEST_F(PtyTerminal, LoneEscapeArrivesWithoutTheUsualSecondsDelay) {
+    TerminalHost host(slave_, slave_);
+    type("\033");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(nextKey(host), ordinary(27));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    type("\033\033[B");  // Escape struck just before an arrow
+    EXPECT_EQ(nextKey(host), ordinary(27));
+    EXPECT_EQ(nextKey(host), extended(80));
+}
+
+TEST_F(PtyTerminal, PresentSendsNothingForAnUnchangedGridAndLittleForOneCell) {
+    TerminalHost host(slave_, slave_);
+    CellGrid grid{};
+    grid.fill(static_cast<Cell>(0x1F00 | 'x'));  // x in bright white on blue
+    host.present(grid);
+    EXPECT_GT(takeOutput().size(), 2000u) << "the first present draws the whole screen";
+    host.present(grid);
+    EXPECT_EQ(takeOutput(), "") << "an unchanged grid was sent again";
+    grid[12 * kColumns + 40] = static_cast<Cell>(0x1F00 | 219);  // a full block mid-screen
+    host.present(grid);
+    const std::string change = takeOutput();
+    EXPECT_NE(change.find("\u2588"), std::string::npos);
+    EXPECT_LT(change.size(), 60u) << "one changed cell sent " << change.size() << " bytes";
+}
+
+TEST_F(PtyTerminal, StopSignalsEndTheGameWithTheShellsStatus) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+        SCOPED_TRACE(c.signal);
+        TerminalHost host(slave_, slave_);
+        EXPECT_EQ(host.pollKey(), std::nullopt);
+        std::raise(c.signal);
+        try {
+            host.idle(0.01);
+            ADD_FAILURE() << "the game went on after the signal";
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status, c.status);
+            EXPECT_FALSE(exit.message.empty());
+        }
+    }
+}
+
+TEST_F(PtyTerminal, AClosedTerminalEndsTheGameInsteadOfSpinning) {
+    TerminalHost host(slave_, slave_);
+    host.present(CellGrid{});
+    hangUp();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        for (int i = 0; i < 1000; ++i) {
+            host.pollKey();
+            host.idle(0.001);
+        }
+        ADD_FAILURE() << "the game kept polling a closed terminal";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 129);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+    {
+        TerminalHost host(slave_, slave_);
+        host.present(CellGrid{});
+        termios during{};
+        ASSERT_EQ(::tcgetattr(slave_, &during), 0);
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "keys would wait for a line end or echo";
+    }
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.c_cc), sizeof after.c_cc),
+              std::string(reinterpret_cast<const char*>(before.c_cc), sizeof before.c_cc));
+}
+
+}  // namespace
+}  // namespace kazoot
