@@ -173,7 +173,7 @@ TEST_F(SpoolerTest, SpoolerStartsWithNoSignalsBlockedOrIgnoredByTheGame) {
     // awk reads its own masks as the spooler got them (a shell would reset them).
     spooler("lp",
             "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > \"" +
-                (folder_ / "signals").string() + "\" }",
+                (folder_ / "signals").string() + "\"; while ((getline line) > 0) {} }",
             "/usr/bin/awk -f");
     sigset_t blocked;
     sigemptyset(&blocked);
