@@ -11,6 +11,7 @@ KZ_SOCKET="kazoot-e2e-$$"
 KZ_SESSION=game
 KZ_DEADLINE_SECONDS=${KZ_DEADLINE_SECONDS:-10}
 KZ_CASE=""
+export LC_ALL=C.UTF-8  # the screen is UTF-8: count characters, not bytes
 
 # Kill this test's tmux server and remove its files, however the test ends.
 kz_cleanup() {
@@ -72,6 +73,15 @@ kz_screen() { kz_tmux capture-pane -p -N -t "$KZ_SESSION"; }
 
 # The screen with colour escapes (the colour state runs on across lines).
 kz_screen_colors() { kz_tmux capture-pane -p -N -e -t "$KZ_SESSION"; }
+
+# Cut a rectangle out of a capture on stdin: kz_cut FIRST_ROW LAST_ROW FIRST_COLUMN WIDTH (from 1).
+kz_cut() {
+    local line row=0
+    while IFS= read -r line; do
+        row=$((row + 1))
+        if [ "$row" -ge "$1" ] && [ "$row" -le "$2" ]; then printf '%s\n' "${line:$(($3 - 1)):$4}"; fi
+    done
+}
 
 # Send tmux key names (Up Down Left Right Home End PPage NPage IC DC BSpace Enter Space Escape C-c).
 kz_keys() { kz_tmux send-keys -t "$KZ_SESSION" "$@"; }

@@ -11,6 +11,7 @@ reach_menu() {
     kz_wait_drawn
     local opening
     opening=$(kz_wait_still)
+    OPENING_SCREEN=$opening
     kz_keys Space
     kz_wait_change "$opening"
     if kz_shows "$CREDITS_PROMPT"; then
@@ -59,6 +60,29 @@ kz_wait_drawn
 kill -TERM "$(kz_pid)"
 kz_expect_exit 143
 kz_expect_restored
+
+kz_case "a larger terminal shows the screen centred with black around it"
+kz_start -x 100 -y 30
+kz_wait_drawn
+kz_wait_still >/dev/null
+big=$(kz_screen)
+[ "$(printf '%s\n' "$big" | kz_cut 3 27 11 80)" = "$OPENING_SCREEN" ] ||
+    kz_fail "the opening picture is not at rows 3-27, columns 11-90"
+outside=$(printf '%s\n' "$big" | kz_cut 1 2 1 100; printf '%s\n' "$big" | kz_cut 28 30 1 100
+    printf '%s\n' "$big" | kz_cut 3 27 1 10; printf '%s\n' "$big" | kz_cut 3 27 91 10)
+[ -z "$(printf '%s' "$outside" | tr -d ' \n')" ] || kz_fail "something drawn outside the centred screen"
+kz_screen_colors | sed -n 1p | grep -q $'\e\[4[1-7]m' && kz_fail "the border around the screen is not black"
+
+kz_case "a too small terminal says so, keeps the keys struck, and goes on once enlarged"
+kz_tmux resize-window -t "$KZ_SESSION" -x 70 -y 20
+kz_wait_for "at least 80 x 25"
+kz_wait_for "70 x 20"
+kz_keys Space
+kz_tmux resize-window -t "$KZ_SESSION" -x 80 -y 25
+kz_wait_gone "at least 80 x 25"
+after=$(kz_wait_still)
+[ "$after" != "$OPENING_SCREEN" ] || kz_fail "the key struck while the terminal was too small was lost"
+kz_running || kz_fail "the game ended while the terminal was too small"
 
 kz_case "a crash signal still gives the terminal back, then the game dies of it"
 kz_start
