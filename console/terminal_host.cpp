@@ -1,6 +1,7 @@
 #include "console/terminal_host.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/program_exit.h"
 #include "console/terminal_keys.h"
@@ -59,16 +61,26 @@ TerminalHost::TerminalHost() : TerminalHost(STDIN_FILENO, STDOUT_FILENO) {}
 
 TerminalHost::TerminalHost(int inputFd, int outputFd)
     : inputFd_(inputFd), signals_(inputFd, outputFd) {
-    // Glyphs beyond ASCII need the user's UTF-8 locale.
+    // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
+    // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
     std::fflush(stdout);
     input_ = ::fdopen(::dup(inputFd), "r");
     output_ = ::fdopen(::dup(outputFd), "w");
     if (input_ != nullptr && output_ != nullptr) screen_ = newterm(nullptr, output_, input_);
+    if (screen_ != nullptr && capability("cup").empty()) {
+        // A terminal that cannot move its cursor cannot show a screen.
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+    }
     if (screen_ == nullptr) {
         closeHandles();
         const char* term = std::getenv("TERM");
-        throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (term ? term : "") + ").");
+        throw std::runtime_error(term == nullptr || *term == '\0'
+                                     ? std::string("cannot use the terminal: TERM is not set.")
+                                     : std::string("cannot use this terminal (TERM=") + term + ").");
     }
     set_term(screen_);
     cbreak();  // keys at once, but Ctrl+C still interrupts
