@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -54,7 +55,9 @@ protected:
     }
 
     // Type bytes at the terminal's keyboard.
-    void type(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
     // The next key, waiting up to a second of real time for it.
     static std::optional<HostKey> nextKey(TerminalHost& host) {
@@ -181,6 +184,19 @@ TEST_F(PtyTerminal, PresentSendsNothingForAnUnchangedGridAndLittleForOneCell) {
     const std::string change = takeOutput();
     EXPECT_NE(change.find("\u2588"), std::string::npos);
     EXPECT_LT(change.size(), 60u) << "one changed cell sent " << change.size() << " bytes";
+}
+
+TEST_F(PtyTerminal, BlinkingCellsAreSentBlinkingAndBrightColoursExactly) {
+    TerminalHost host(slave_, slave_);
+    CellGrid grid{};
+    host.present(grid);
+    takeOutput();
+    grid[0] = static_cast<Cell>(0x8E00 | 'B');  // blinking yellow on black
+    host.present(grid);
+    const std::string output = takeOutput();
+    EXPECT_TRUE(std::regex_search(output, std::regex("\033\\[([0-9]+;)*5m")))
+        << "no blink in " << testing::PrintToString(output);
+    EXPECT_NE(output.find("\033[93m"), std::string::npos) << "no bright yellow in " << testing::PrintToString(output);
 }
 
 TEST_F(PtyTerminal, StopSignalsEndTheGameWithTheShellsStatus) {
