@@ -121,9 +121,9 @@ private:
     bool wasPending_ = false;
 };
 
-// How the spooler was started: standard input from `input`, standard output
-// to /dev/null, errors into `errors`, no signals blocked and the usual
-// signals at their defaults.
+// How the spooler is started: standard input from `input`, standard output
+// to /dev/null, errors into `errors`, no signals blocked, the usual signals
+// at their defaults, and away from the game's terminal.
 class SpawnSetup {
 public:
     SpawnSetup(int input, int errors) {
@@ -143,7 +143,9 @@ public:
             sigaddset(&defaults, signal);
         }
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // A session of its own: the spooler has no controlling terminal, so it
+        // can neither ask for a password on the game's screen nor read its keys.
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;

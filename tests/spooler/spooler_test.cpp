@@ -169,11 +169,15 @@ TEST_F(SpoolerTest, NothingTheSpoolerWritesReachesTheGamesOutput) {
     EXPECT_EQ(fs::file_size(captured), 0u);
 }
 
-TEST_F(SpoolerTest, SpoolerStartsWithNoSignalsBlockedOrIgnoredByTheGame) {
-    // awk reads its own masks as the spooler got them (a shell would reset them).
+TEST_F(SpoolerTest, SpoolerStartsInASessionOfItsOwnWithNoSignalsBlockedOrIgnored) {
+    // awk reads its own masks as the spooler got them (a shell would reset them),
+    // and whether it leads its own session (field 6 of /proc/self/stat is the session).
+    const std::string out = "\"" + (folder_ / "signals").string() + "\"";
     spooler("lp",
-            "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > \"" +
-                (folder_ / "signals").string() + "\"; while ((getline line) > 0) {} }",
+            "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > " + out +
+                "; getline stat < \"/proc/self/stat\"; split(stat, field, \" \");"
+                " print (field[1] == field[6] ? \"own session\" : \"game's session\") > " + out +
+                "; while ((getline line) > 0) {} }",
             "/usr/bin/awk -f");
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -202,6 +206,7 @@ TEST_F(SpoolerTest, SpoolerStartsWithNoSignalsBlockedOrIgnoredByTheGame) {
     const unsigned long long ignoredBits = std::stoull(signals.substr(ignoredAt + 7), nullptr, 16);
     EXPECT_EQ(blockedBits, 0u) << signals;
     EXPECT_EQ(ignoredBits & (1ull << (SIGPIPE - 1)), 0u) << signals;
+    EXPECT_NE(signals.find("own session"), std::string::npos) << signals;
 }
 
 }  // namespace
