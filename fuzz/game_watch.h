@@ -151,7 +151,7 @@ private:
         if (shallowest_ - frame > kStackAllowanceBytes) {
             return "a key poll " + std::to_string(shallowest_ - frame) + " bytes deeper than the shallowest";
         }
-        if (console.cells() != menu_) return {};
+        if (console.cells()[0] != menu_[0] || console.cells() != menu_) return {};
         ++menuPolls_;
         if (!menuFrame_) menuFrame_ = frame;
         if (*menuFrame_ != frame) {

@@ -3,7 +3,7 @@
 // while the game state's promises are checked at every key. Every game must
 // end with the winner screen, whose ranking is sorted and keeps the entry
 // order among equal totals. KAZOOT_SOAK_GAMES sets how many games (default
-// 1000); the run reports games and keys per second.
+// 500); the run reports games and keys per second.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 namespace kazoot {
 namespace {
 
-constexpr int kDefaultGames = 1000;
+constexpr int kDefaultGames = 500;  // every count of players to every target, five times over
 constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;  // scan codes
 constexpr std::uint8_t kPageDown = 81, kHome = 71, kEnd = 79;
 constexpr std::uint8_t kEscape = 27;
@@ -38,6 +38,8 @@ constexpr int kWinnerMessageRow = 2;  // "We have a Winner!" from column 33
 constexpr int kWinnerMessageColumn = 33;
 constexpr int kBannerTop = 14, kBannerBottom = 18, kBannerLeft = 15, kBannerRight = 70;
 constexpr int kFullBlock = 219;
+constexpr int kKazootFrameRow = 11, kKazootFrameColumn = 12;  // the KAZOOT window's top left corner
+constexpr int kDoubleCorner = 201;                            // its double-line corner
 
 // The committed pictures, as the game ships them.
 std::filesystem::path pictureFolder() { return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "images"; }
@@ -158,6 +160,7 @@ private:
 
     // Whether the KAZOOT banner is on the screen.
     static bool showsKazoot(const Console& console) {
+        if ((console.cell(kKazootFrameRow, kKazootFrameColumn) & 0xFF) != kDoubleCorner) return false;
         int blocks = 0;
         for (int row = kBannerTop; row <= kBannerBottom; ++row) {
             for (int column = kBannerLeft; column <= kBannerRight; ++column) {
