@@ -35,7 +35,7 @@ std::string findOnPath(std::string_view name) {
     for (;;) {
         const std::size_t end = folders.find(':', start);
         std::string folder(folders.substr(start, end == std::string_view::npos ? end : end - start));
-        if (folder.empty()) folder = ".";  // an empty entry is the working folder
+        if (folder.empty()) folder.push_back('.');  // an empty entry is the working folder
         const std::string candidate = folder + "/" + std::string(name);
         struct stat info {};
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {

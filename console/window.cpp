@@ -66,7 +66,10 @@ int drawFrame(Console& console, int top, int left, int bottom, int right, int st
     const int titleLength = static_cast<int>(title.size());
     if (titleLength > 0 && titleLength <= lineLength - 5) {
         const int p = titlePosition(lineLength, titleLength);
-        topLine.replace(p - 1, titleLength + 2, "[" + std::string(title) + "]");
+        std::string bracketed(1, '[');
+        bracketed.append(title);
+        bracketed.push_back(']');
+        topLine.replace(static_cast<std::size_t>(p - 1), bracketed.size(), bracketed);
     }
 
     putLine(console, topLine, top - 1, left - 1, attribute);
