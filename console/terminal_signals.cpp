@@ -26,7 +26,9 @@ int terminalIn = STDIN_FILENO;
 int terminalOut = STDOUT_FILENO;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Ctrl+\ (SIGQUIT) asks for a core dump: it goes with the crashes, so the
+// terminal is put back before the process dies of it.
+constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 // Room for the crash handler to run on when the stack itself overflowed.
 constexpr std::size_t kAltStackBytes = 64 * 1024;

@@ -11,7 +11,8 @@ namespace kazoot {
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP only note the signal; the host sees it
 // at its next poll, idle or present and ends the game by throwing ProgramExit,
 // so the terminal is restored on the ordinary way out. Crash signals (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot unwind: they write the reset bytes,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT, and Ctrl+\'s SIGQUIT, which asks for a
+// core dump) cannot unwind: they write the reset bytes,
 // put the terminal modes back as they were at construction, and die with the
 // signal's default action.
 class SignalCatcher {

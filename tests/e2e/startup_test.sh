@@ -29,6 +29,9 @@ reach_menu() {
 kz_case "the menu's 2 ends the game with status 0 and gives the terminal back"
 kz_start
 reach_menu
+[ "$(kz_tmux display-message -p -t "$KZ_SESSION" '#{cursor_flag}')" = 0 ] || kz_fail "the cursor shows during the game"
+cpu=$(kz_cpu_percent 3)
+awk -v p="$cpu" 'BEGIN { exit !(p < 2) }' || kz_fail "waiting at the menu took ${cpu}% of a core"
 kz_keys 2
 kz_expect_exit 0
 [ -z "$(kz_stderr)" ] || kz_fail "a normal end wrote to standard error: $(kz_stderr)"
@@ -89,6 +92,13 @@ kz_start
 kz_wait_drawn
 kill -SEGV "$(kz_pid)"
 kz_expect_exit 139
+kz_expect_restored
+
+kz_case "Ctrl+\\ still gives the terminal back, then the game dies of its quit signal"
+kz_start
+kz_wait_drawn
+kz_keys 'C-\'
+kz_expect_exit 131
 kz_expect_restored
 
 kz_case "closing the terminal ends the game at once"
