@@ -39,6 +39,7 @@ constexpr std::array<ScanKey, 18> kScanKeys = {{
 
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEscape = 27;
 constexpr std::uint32_t kLineFeed = 10;
 constexpr std::uint32_t kDelete = 127;  // what most terminals send for Backspace
 
@@ -79,11 +80,11 @@ std::optional<HostKey> hostKeyFromCurses(bool isKeyCode, std::uint32_t value) {
     if (value == kDelete) return HostKey{false, kBackspace};
     if (value == 0) return std::nullopt;  // Ctrl+Space: no PC key gives an ordinary code 0
     if (value < 0x80) return HostKey{false, static_cast<std::uint8_t>(value)};
-    // Only the upper half: a typed glyph of codes 0-31 (a note, a bullet)
-    // would otherwise act as Return, Backspace or Escape.
+    // A typed glyph whose code is that of Backspace, Return or Escape (the
+    // inverse bullet, the note, the left arrow) would act as that key: drop it.
     const auto code = unicodeToCp437(static_cast<char32_t>(value));
-    if (code && *code >= 0x80) return HostKey{false, *code};
-    return std::nullopt;
+    if (!code || *code == kBackspace || *code == kReturn || *code == kEscape) return std::nullopt;
+    return HostKey{false, *code};
 }
 
 // The table of raw Home and End sequences.

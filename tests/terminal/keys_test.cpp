@@ -57,6 +57,11 @@ TEST(TerminalKeys, TypedCharactersBecomeTheirOrdinaryCodes) {
         {"full block is code 219", false, 0x2588, ordinary(219)},
         {"euro sign has no code", false, 0x20AC, std::nullopt},
         {"a note glyph must not act as Return", false, 0x266A, std::nullopt},
+        {"an inverse bullet must not act as Backspace", false, 0x25D8, std::nullopt},
+        {"a left arrow glyph must not act as Escape", false, 0x2190, std::nullopt},
+        {"a heart is code 3", false, 0x2665, ordinary(3)},
+        {"a right pointer is code 16", false, 0x25BA, ordinary(16)},
+        {"the house is code 127, not Backspace", false, 0x2302, ordinary(127)},
         {"Ctrl+Space", false, 0, std::nullopt},
     };
     for (const KeyCase& c : cases) {
