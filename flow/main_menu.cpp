@@ -34,7 +34,7 @@ void mainMenu(Console& console, GameState& state) {
                 chosen = true;
             } else if (key == "2") {
                 console.clearScreen();
-                console.setColor(15, 0);
+                console.setColor(15, 0);  // bright white on black, as the system is left
                 console.clearScreen();
                 console.endProgram();
             }

@@ -17,7 +17,7 @@ constexpr std::size_t kOneStepLabelLength = 7;
 // Ask for the pace of the roll: Return to read it, Space to hurry it.
 float askPace(Console& console) {
     console.clearScreen();
-    console.setCursor(10, 25);
+    console.setCursor(10, 25);  // the prompt's two lines from row 10, column 25
     console.printText("Press Return to see the credits.", Ending::lineEnd);
     console.setCursor(11, 25);
     console.printText("Press Space Bar to go on.", Ending::lineEnd);
@@ -52,13 +52,13 @@ void showCredits(Console& console) {
     float pause = askPace(console);
 
     console.clearScreen();
-    console.setColor(15, 0);
+    console.setColor(15, 0);  // bright white on black
     console.clearScreen();
-    console.setColor(14, 0);
-    console.setCursor(23, 32);
+    console.setColor(14, 0);    // the title in yellow on black,
+    console.setCursor(23, 32);  // one row above the printing row 24
     console.printText("KAZOOT CREDITS", Ending::lineEnd);
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i) {  // three blank lines before the first group
         WAIT(console, pause);
         blankLine(console);
     }
@@ -67,7 +67,7 @@ void showCredits(Console& console) {
     const auto groups = creditGroups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const CreditGroup& group = groups[g];
-        console.setColor(group.color, 0);
+        console.setColor(group.color, 0);  // on black
         for (std::size_t n = 0; n < group.names.size(); ++n) {
             if (n > 0) WAIT(console, pause);
             printCreditLine(console, n == 0 ? group.label : std::string_view{}, group.names[n]);

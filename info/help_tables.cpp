@@ -47,7 +47,7 @@ constexpr std::array<HelpLine, 8> kOddsLines = {{
 
 // Write a table in light grey on black, then wait for any one key.
 void showHelpTable(Console& console, std::span<const HelpLine> lines) {
-    console.setColor(7, 0);
+    console.setColor(7, 0);  // light grey on black
     for (const HelpLine& line : lines) {
         console.setCursor(line.row, kTextColumn);
         console.printText(line.text, Ending::lineEnd);

@@ -71,6 +71,9 @@ TEST_F(PlayerEntry, AfterTheMessageAKeyBringsBackAnEmptyPrompt) {
     EXPECT_EQ(state.playerCount, 2);
     EXPECT_EQ(s.console.cell(13, 29), kPicture) << "the message is gone";
     EXPECT_EQ(at(10, 51, 3), "2 .");
+    // The message's grey is not carried on into the prompt or the names.
+    EXPECT_EQ(attributeAt(s.console, 10, 29), attr(15, 1));
+    EXPECT_EQ(attributeAt(s.console, 14, 27), attr(15, 1));
     EXPECT_EQ(s.host.keysLeft(), 0u);
 }
 

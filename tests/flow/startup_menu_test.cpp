@@ -147,6 +147,37 @@ TEST_F(StartUpAndMenu, EveryMenuEntryResetsTheTurnVariablesAndKeepsTheLastGame) 
     EXPECT_EQ(state.targetScore, 5000);
 }
 
+// A game abandoned with the quit key and a visit to the form both come back
+// to a fresh pass of the menu: the selection put back, the picture shown
+// again, and the players of the abandoned game still in the state.
+TEST_F(StartUpAndMenu, AbandonedGameAndTheFormComeBackToAFreshMenu) {
+    for (const char* name : {"input2.dat", "howhigh.dat", "main.dat"}) writePicture(name);
+    s.host.type("1");                // a game
+    s.host.type("1\rAnn\ry");        // one player, confirmed
+    double at = 1.0;                 // after the half-second "Yes!"
+    const auto later = [&](HostKey key) { s.host.pressAt(at += 0.1, key); };
+    later(HostKey{false, 13});       // the first target score, 1000
+    later(HostKey{true, 77});        // the die marker one die right
+    later(HostKey{true, 80});        // the option arrow one row down
+    later(HostKey{false, 'q'});
+    later(HostKey{false, 'q'});      // abandoned
+    s.host.setIdleLimit(1.0);
+    EXPECT_THROW(mainMenu(s.console, state), ScriptExhausted);
+    EXPECT_EQ(screenText(s.console, 1, 1, 8), "menu.dat") << test::dumpScreen(s.console);
+    EXPECT_EQ(state.markerOffset, 1);
+    EXPECT_EQ(state.selectedDie, 1);
+    EXPECT_EQ(state.optionOffset, 0);
+    EXPECT_EQ(state.selectedOption, 1);
+    EXPECT_EQ(state.playerCount, 1);
+    EXPECT_EQ(state.playerNames[1], "Ann");
+    EXPECT_EQ(state.targetScore, 1000);
+
+    s.host.type("3vx");  // the form viewed and dismissed
+    EXPECT_THROW(mainMenu(s.console, state), ScriptExhausted);
+    EXPECT_EQ(s.host.keysLeft(), 0u);
+    EXPECT_EQ(screenText(s.console, 1, 1, 8), "menu.dat") << test::dumpScreen(s.console);
+}
+
 TEST_F(StartUpAndMenu, MissingMenuPictureClearsTheScreenThenFileNotFound) {
     std::filesystem::remove(folder_ / "menu.dat");
     keysToMenu();
