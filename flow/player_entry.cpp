@@ -25,8 +25,8 @@ constexpr int kCountColumn = 29;    // so the two-character field is columns 51-
 constexpr int kCountLength = 2;
 constexpr int kMessageRow = 13;     // the bad-count message, with its key prompt below
 constexpr int kNameRowBefore = 13;  // player i's name is asked on row 13 + i (14-23)
-constexpr int kNameColumn = 27;
-constexpr int kNameLength = 10;
+constexpr int kNameColumn = 27;     // "Player  1  ==> " from here puts the name at column 42
+constexpr int kNameLength = 10;     // a name holds at most 10 characters
 
 // The rectangle saved under the confirmation window: it holds the window's
 // rows 15-23 and columns 13-62, shadow included.
@@ -38,8 +38,8 @@ constexpr int kQuestionRow = 18;  // "Are the names correct (Y/N)" inside the wi
 constexpr int kQuestionColumn = 26;
 constexpr int kAnswerRow = 20;  // "Yes!" or "No!" below the question
 constexpr int kAnswerColumn = 35;
-constexpr float kYesSeconds = 0.5f;
-constexpr float kNoSeconds = 1.0f;
+constexpr float kYesSeconds = 0.5f;  // "Yes!" stays half a second,
+constexpr float kNoSeconds = 1.0f;   // "No!" a whole second
 
 // Empty the names and banked totals of players 1 to the current count.
 void clearPlayers(GameState& state) {
