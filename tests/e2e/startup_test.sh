@@ -76,6 +76,12 @@ outside=$(printf '%s\n' "$big" | kz_cut 1 2 1 100; printf '%s\n' "$big" | kz_cut
 [ -z "$(printf '%s' "$outside" | tr -d ' \n')" ] || kz_fail "something drawn outside the centred screen"
 kz_screen_colors | sed -n 1p | grep -q $'\e\[4[1-7]m' && kz_fail "the border around the screen is not black"
 
+kz_case "a terminal made larger under a still picture shows it again centred"
+kz_tmux resize-window -t "$KZ_SESSION" -x 80 -y 25
+kz_until '[ "$(kz_screen)" = "$OPENING_SCREEN" ]' "the opening picture at 80 x 25"
+kz_tmux resize-window -t "$KZ_SESSION" -x 100 -y 30
+kz_until '[ "$(kz_screen | kz_cut 3 27 11 80)" = "$OPENING_SCREEN" ]' "the opening picture centred at 100 x 30"
+
 kz_case "a too small terminal says so, keeps the keys struck, and goes on once enlarged"
 kz_tmux resize-window -t "$KZ_SESSION" -x 70 -y 20
 kz_wait_for "at least 80 x 25"

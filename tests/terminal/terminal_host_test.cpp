@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -234,6 +236,27 @@ TEST_F(PtyTerminal, AClosedTerminalEndsTheGameInsteadOfSpinning) {
         EXPECT_EQ(exit.status, 129);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST_F(PtyTerminal, TimeOfDayIsTheLocalTime) {
+    TerminalHost host(slave_, slave_);
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const double utc = host.secondsSinceMidnight();
+    ::setenv("TZ", "<+05>-5", 1);  // five hours east of Greenwich
+    ::tzset();
+    const double east = host.secondsSinceMidnight();
+    if (savedZone) {
+        ::setenv("TZ", savedZone->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    EXPECT_NEAR(std::fmod(east - utc + 86400.0, 86400.0), 5 * 3600.0, 1.0);
+    EXPECT_GE(east, 0.0);
+    EXPECT_LT(east, 86400.0);
 }
 
 TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
