@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kTextWindowLastRow = 24;   // rows 1-24 scroll; row 25 never moves
 constexpr int kLineFull = 81;            // the column after a character went into column 80
+constexpr int kZoneWidth = 14;           // print zones start at columns 1, 15, 29, 43, 57 and 71
+constexpr int kLastZoneStart = 57;       // from here on the next zone is on the next line
 constexpr double kTicksPerSecond = 18.2; // the PC timer's clock tick
 constexpr double kToneSlackTicks = 1.0 / 16.0;  // a tone counts as ended this close to its end
 constexpr double kFatalPauseSeconds = 0.3;      // "a fraction of a second" before the report's key wait
@@ -151,7 +153,7 @@ void Console::printCharacter(std::uint8_t code) {
             break;
         case 28:  // cursor right
             if (column_ >= kColumns) {
-                if (row_ <= 23) {
+                if (row_ < kTextWindowLastRow) {
                     ++row_;
                     column_ = 1;
                 } else {
@@ -175,7 +177,7 @@ void Console::printCharacter(std::uint8_t code) {
             if (row_ >= 2 && row_ <= kTextWindowLastRow) --row_;
             break;
         case 31:  // cursor down
-            if (row_ <= 23) ++row_;
+            if (row_ < kTextWindowLastRow) ++row_;
             break;
         default:
             putGlyph(code);
@@ -195,10 +197,10 @@ void Console::printText(std::string_view text, Ending ending) {
         case Ending::stay:
             break;
         case Ending::nextZone:
-            if (column_ >= 57) {
+            if (column_ >= kLastZoneStart) {
                 lineEnd();
             } else {
-                for (int blanks = 14 - (column_ - 1) % 14; blanks > 0; --blanks) putGlyph(32);
+                for (int blanks = kZoneWidth - (column_ - 1) % kZoneWidth; blanks > 0; --blanks) putGlyph(32);
             }
             break;
     }

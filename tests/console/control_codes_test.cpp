@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlCase{"left at 1", 29, 3, 1, 2, 80}, ControlCase{"left at 1 on 1", 29, 1, 1, 1, 1},
                       ControlCase{"left at 1 on 25", 29, 25, 1, 25, 1}, ControlCase{"up", 30, 3, 40, 2, 40},
                       ControlCase{"up on 1", 30, 1, 40, 1, 40}, ControlCase{"up on 25", 30, 25, 40, 25, 40},
-                      ControlCase{"down", 31, 3, 40, 4, 40}, ControlCase{"down on 24", 31, 24, 40, 24, 40}));
+                      ControlCase{"down", 31, 3, 40, 4, 40}, ControlCase{"down on 24", 31, 24, 40, 24, 40},
+                      ControlCase{"down on 23", 31, 23, 40, 24, 40}, ControlCase{"down on 25", 31, 25, 40, 25, 40},
+                      ControlCase{"right at 80 on 23", 28, 23, 80, 24, 1},
+                      ControlCase{"right at 80 on 25", 28, 25, 80, 25, 80},
+                      ControlCase{"left at 1 on 24", 29, 24, 1, 23, 80}, ControlCase{"up on 24", 30, 24, 40, 23, 40}));
 
 TEST(ControlCode, LeftFromTheLineFullStateGoesToColumn80) {
     ScriptedConsole s;
