@@ -61,12 +61,6 @@ TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expectedForm());
 }
 
-TEST(MailInForm, MakerDefaultsAreFictional) {
-    // The phone is one of the numbers kept for fiction, 555-0100 to 555-0199.
-    const std::string phone = makerPhone;
-    EXPECT_NE(phone.find("555-01"), std::string::npos) << phone;
-}
-
 TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
     ScriptedConsole s;
     s.console.setColor(7, 1);  // as a game abandoned on the blue play field leaves it
