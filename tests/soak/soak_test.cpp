@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -110,6 +112,12 @@ private:
         if (chance(0.003)) {
             queued_.push_back(plain('c'));  // "q", then carry on
             return plain('q');
+        }
+        if (chance(0.03)) {  // a stray arrow, also against the ends of the marker's and the arrow's travel
+            static constexpr std::array<std::pair<std::uint8_t, char>, 4> kArrows = {
+                {{kRight, 'M'}, {kLeft, 'K'}, {kUp, 'H'}, {kDown, 'P'}}};
+            const auto& [scan, capital] = kArrows[std::uniform_int_distribution<std::size_t>(0, 3)(rng_)];
+            return arrow(scan, capital);
         }
         int target = 0;
         for (int die = 1; die <= 5 && target == 0; ++die) {
