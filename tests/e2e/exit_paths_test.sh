@@ -77,6 +77,7 @@ expect_gone_within() {
         fi
         sleep 0.01
     done
+    echo "    gone after $((($(date +%s%N) - since) / 1000000)) ms"
     local left
     left=$(ps -eo pid=,stat=,pcpu=,args= | grep -F -- "$GAME" | grep -v grep || true)
     [ -z "$left" ] || kz_fail "processes of the game were left behind: $left"
