@@ -121,6 +121,30 @@ TEST_F(TurnLoop, PassingBeforeRollingBanksNothingAndHandsTheTurnOn) {
     EXPECT_EQ(g->state.selectedOption, 1);
 }
 
+TEST_F(TurnLoop, TheTurnAndItsPointerGoRoundTheList) {
+    struct Case {
+        int passes;
+        int player;  // whose turn it is then
+    };
+    const char* names[] = {"Ann", "Bob", "Cy"};
+    for (const Case c : {Case{1, 2}, Case{2, 3}, Case{3, 1}, Case{4, 2}}) {
+        SCOPED_TRACE(std::to_string(c.passes) + " passes");
+        auto g = game();
+        for (int pass = 0; pass < c.passes; ++pass) g->keys({kDown, kReturn});
+        EXPECT_FALSE(g->play());
+        EXPECT_EQ(g->state.currentPlayer, c.player);
+        const std::string line = std::string(names[c.player - 1]) + " it's your roll";
+        EXPECT_EQ(g->text(5, 33, 25), line + std::string(25 - line.size(), ' '));
+        for (int row = 10; row <= 14; ++row) {
+            EXPECT_EQ(g->attribute(row, 3) == attr(11, 1), row == 10 + c.player)
+                << "the pointer shown on row " << row << test::dumpScreen(g->console);
+        }
+        for (int p = 1; p <= 3; ++p) {
+            EXPECT_EQ(g->attribute(10 + p, 5), p == c.player ? attr(31, 1) : attr(3, 1)) << "name of player " << p;
+        }
+    }
+}
+
 TEST_F(TurnLoop, ALongNameLeavesNothingOfItselfOnTheTurnLine) {
     auto g = game({"Alexandria", "Bo"});
     g->keys({kDown, kReturn});
@@ -213,6 +237,29 @@ TEST_F(TurnLoop, PickingUpAllFiveStartsAfreshFromNothing) {
     EXPECT_EQ(g->text(21, 40, 7), " 0     ");
     EXPECT_EQ(visibleArrows(*g), std::vector<int>{11});
     EXPECT_EQ(g->state.selectedOption, 1);
+}
+
+TEST_F(TurnLoop, AFiveDigitRunningTotalIsWipedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> dice;
+        std::vector<std::string> keys;
+        std::string total;  // row 21 from column 40 afterwards
+    };
+    const Case cases[] = {
+        {"KAZOOT", {"2", "2", "3", "4", "6"}, {kReturn}, std::string(7, ' ')},
+        {"picking up all five", {"1", "2346", "2346", "2346", "2346"}, {kDown, kDown, kReturn}, " 0     "},
+        {"KAZOOT after picking up all five", {"2", "2", "3", "4", "6"}, {kDown, kDown, kReturn}, std::string(7, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = game();
+        g->state.runningTotal = 10250;  // taken over from pass to pass
+        g->dice(c.dice);
+        g->keys(c.keys);
+        EXPECT_FALSE(g->play());
+        EXPECT_EQ(g->text(21, 40, 7), c.total);
+    }
 }
 
 TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
