@@ -59,6 +59,7 @@ void openHelpWindow(Console& console, GameState& state, const HelpWindow& window
     int style = 2;  // double line
     int explode = 1;
     int shadow = 1;
+    // Bright white on black.
     MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, 15, 0, explode, shadow,
              window.title);
     window.show(console);
@@ -77,13 +78,13 @@ void takeUpAllFive(GameState& state) {
 // "q" was struck: ask again; true when the player quits, false on "c".
 bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
     console.beep();
-    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, 14, 1);
+    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, 14, 1);  // yellow on the field's blue
     for (;;) {
         turn.lastKey = console.readKey();
         if (turn.lastKey == "q") return true;
         if (turn.lastKey == "c") break;
     }
-    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), 14, 1);
+    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), 14, 1);  // yellow on blue
     showRunningTotal(console, state);
     return false;
 }
@@ -101,7 +102,7 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
     }
     if (state.bustFlag == 1) {  // KAZOOT: the running total is lost
         state.bustFlag = 0;
-        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, 14, 1);
+        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, 14, 1);  // yellow on blue
         takeUpAllFive(state);
         clearAsideRow(console);
         clearRollRow(console, kRollRowWidth);
@@ -123,7 +124,7 @@ void moveDieMarker(Console& console, GameState& state, int step) {
     state.markerOffset = static_cast<std::int16_t>(state.markerOffset + 3 * step);
     state.selectedDie = static_cast<std::int16_t>(state.selectedDie + step);
     if (state.selectedDie >= 5) state.selectedDie = 5;
-    if (state.markerOffset >= 13) state.markerOffset = 13;
+    if (state.markerOffset >= 13) state.markerOffset = 13;  // 3 x 5 - 2, under die 5
     if (state.selectedDie <= 1) state.selectedDie = 1;
     if (state.markerOffset <= 1) state.markerOffset = 1;
     drawDieMarker(console, state);

@@ -66,6 +66,7 @@ void showKazoot(Console& console, GameState& state) {
     int style = kDoubleFrame;
     int explode = 0;
     int shadow = 1;
+    // Bright white on black, drawn at once, no title.
     MAKEWIND(console, kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, style, 15, 0, explode, shadow, "");
     drawKazootBanner(console);
     console.playTone(kKazootHz, kKazootTicks);
@@ -97,7 +98,7 @@ void rollDice(Console& console, GameState& state, TurnState& turn) {
     }
     state.diceValues.fill(0);
 
-    playToneRun(console, {1000, 1300, 1600, 1900, 2100}, kOneTick, 1);
+    playToneRun(console, {1000, 1300, 1600, 1900, 2100}, kOneTick, 1);  // the rising rattle of every roll
     for (int die = 1; die <= state.diceToRoll; ++die) {
         const double r = console.randomUnit();
         const auto face = static_cast<std::int16_t>(std::floor(r * 6.0) + 1);
@@ -120,7 +121,7 @@ void rollDice(Console& console, GameState& state, TurnState& turn) {
 
     if (kind == RollKind::straight) {
         state.runningTotal += 1500;  // a straight pays at once
-        playToneRun(console, {1100, 1000, 1100, 1000}, kOneTick, 3);
+        playToneRun(console, {1100, 1000, 1100, 1000}, kOneTick, 3);  // the straight's trill, three times
         clearRollRow(console, kStraightWipeWidth);
         for (int die = 1; die <= 5; ++die) {
             printNumberAt(console, kAsideRow, kDiceColumn - kDieStep + kDieStep * die, state.diceValues[die],

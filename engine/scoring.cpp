@@ -68,7 +68,7 @@ void setAsideSelectedDie(Console& console, GameState& state, TurnState& turn) {
     if (!dieQualifies(state, state.selectedDie)) return;
     const int face = state.diceValues[state.selectedDie];
     for (int round = 0; round < 2; ++round) {
-        for (double hz : {800.0, 1100.0, 1500.0}) console.playTone(hz, kHalfTick);
+        for (double hz : {800.0, 1100.0, 1500.0}) console.playTone(hz, kHalfTick);  // the set-aside chirp
     }
     state.asideOffset = static_cast<std::int16_t>(state.asideOffset + kDieStep);
     // The die's digit stands at column 35 + markerOffset, over the marker.

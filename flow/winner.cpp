@@ -57,14 +57,14 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
         printLetterBox(console, row, kDropColumn, letter);
         if (row != 1) wipeBox(console, row - 1, kDropColumn);
     }
-    console.playTone(250, 1);
+    console.playTone(250, 1);  // the letter lands: 250 Hz, one tick
     ++lettersShown;
     pause(console, kRestUnits);
 
     printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);  // open the launcher
-    printAt(console, kNameRow, kLauncherColumn - 1, "(", 9, 0);
+    printAt(console, kNameRow, kLauncherColumn - 1, "(", 9, 0);  // light blue on black
     printAt(console, kNameRow, kLauncherColumn, kDoubleBar, 9, 0);
-    console.playTone(800, 0.5);
+    console.playTone(800, 0.5);  // 800 Hz, half a tick
 
     // The slide stops at the first whole column not left of the start column,
     // which ends in a half for a name of odd length.
@@ -74,13 +74,13 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
         printLetterBox(console, kNameRow, column, letter);
         if (column < kDropColumn - 2) wipeBox(console, kNameRow, column + 3);
     }
-    if (lettersShown > 1) console.playTone(500, 1);
+    if (lettersShown > 1) console.playTone(500, 1);  // 500 Hz, one tick
     startColumn += 2;
 
     printAt(console, kNameRow, kLauncherColumn - 1, "(", 0, 0);  // close the launcher
     printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);
-    console.playTone(800, 0.5);
-    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);
+    console.playTone(800, 0.5);  // 800 Hz, half a tick
+    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);  // light blue on black
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void showWinner(Console& console, GameState& state) {
     console.clearScreen();
     rankPlayers(state);
     loadImage(console, "winner.dat");
-    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);
+    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);  // light blue on black
     printAt(console, kNameRow, kRightBracketColumn, ")", 9, 0);
 
     const std::string& name = state.playerNames[1];
@@ -116,7 +116,7 @@ void showWinner(Console& console, GameState& state) {
     console.setCursor(kTotalRow, kTotalColumn);
     console.printNumber(state.playerTotals[1], Ending::stay);
 
-    console.setColor(0, 7);
+    console.setColor(0, 7);  // black on light grey
     for (int place = 2; place <= state.playerCount; ++place) {
         console.setCursor(kPlacesBaseRow + place, kPlaceNameColumn);
         console.printText(state.playerNames[place], Ending::stay);
