@@ -74,21 +74,28 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
     return it->second;
 }
 
-// UTF-8 form of one code's glyph.
-std::string cp437ToUtf8(std::uint8_t code) {
-    char32_t c = kGlyphs[code];
+// UTF-8 form of one Unicode code point.
+std::string utf8Encode(char32_t point) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
     } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
     }
     return out;
 }
+
+// UTF-8 form of one code's glyph.
+std::string cp437ToUtf8(std::uint8_t code) { return utf8Encode(kGlyphs[code]); }
 
 }  // namespace kazoot

@@ -83,27 +83,6 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
     return out;
 }
 
-// UTF-8 form of one code point.
-std::string encodeUtf8(char32_t point) {
-    std::string out;
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-    return out;
-}
-
 // "U+2550" for a code point, for messages.
 std::string describe(char32_t point) {
     std::ostringstream out;
@@ -247,7 +226,7 @@ private:
         if (!foreground) throw PictureError(lineNumber, "a foreground is a colour from 0 to 15");
         if (!background) throw PictureError(lineNumber, "a background is a colour from 0 to 7 (add blink to blink)");
         if (legend_.count(key->front()) != 0) {
-            throw PictureError(lineNumber, "the key " + encodeUtf8(key->front()) + " is given twice");
+            throw PictureError(lineNumber, "the key " + utf8Encode(key->front()) + " is given twice");
         }
         legend_[key->front()] = static_cast<std::uint8_t>((blink ? 0x80 : 0) | (*background << 4) | *foreground);
     }
@@ -289,7 +268,7 @@ private:
             const auto found = legend_.find(row[column]);
             if (found == legend_.end()) {
                 throw PictureError(lineNumber, "column " + std::to_string(column + 1) + " uses the key " +
-                                                   encodeUtf8(row[column]) + ", which the legend lacks");
+                                                   utf8Encode(row[column]) + ", which the legend lacks");
             }
             attributes_[colourRows_ * kColumns + column] = found->second;
         }
@@ -354,7 +333,7 @@ std::string writeSource(const CellGrid& cells, std::string_view title) {
         const int foreground = attribute & 0x0F;
         const int background = (attribute >> 4) & 0x07;
         const bool blink = (attribute & 0x80) != 0;
-        std::string line = encodeUtf8(keys[attribute]) + " = " + std::to_string(foreground) + " on " +
+        std::string line = utf8Encode(keys[attribute]) + " = " + std::to_string(foreground) + " on " +
                            std::to_string(background) + (blink ? " blink" : "");
         line.resize(std::max<std::size_t>(line.size(), 24), ' ');
         out += line + "# " + std::string(kColourNames[foreground]) + " on " +
@@ -382,7 +361,7 @@ std::string writeSource(const CellGrid& cells, std::string_view title) {
     for (int row = 0; row < kRows; ++row) {
         out += "|";
         for (int column = 0; column < kColumns; ++column) {
-            out += encodeUtf8(keys[static_cast<std::uint8_t>(cells[row * kColumns + column] >> 8)]);
+            out += utf8Encode(keys[static_cast<std::uint8_t>(cells[row * kColumns + column] >> 8)]);
         }
         out += "|\n";
     }
