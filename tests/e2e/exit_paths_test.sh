@@ -16,24 +16,6 @@ cp "$KAZOOT" "$game_dir/kazoot"
 cp "$(dirname "$KAZOOT")"/images/*.dat "$game_dir/images/"
 GAME="$game_dir/kazoot"
 
-# From the opening picture to the menu, the credits skipped.
-reach_menu() {
-    kz_wait_drawn
-    local opening
-    opening=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$opening"
-    if kz_shows "$CREDITS_PROMPT"; then
-        kz_keys Space
-        kz_wait_gone "$CREDITS_PROMPT"
-    fi
-    local devotional
-    devotional=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$devotional"
-    kz_wait_still >/dev/null
-}
-
 # Into the credits rolling at the readable pace, one timed pause after another.
 reach_credits() {
     kz_wait_drawn
@@ -44,9 +26,12 @@ reach_credits() {
     kz_wait_for "KAZOOT CREDITS"
 }
 
+# From the opening picture to the settled menu.
+reach_menu_quietly() { kz_reach_menu >/dev/null; }
+
 # From the menu to the first turn of a one-player game.
 reach_play_field() {
-    reach_menu
+    reach_menu_quietly
     kz_keys 1
     kz_wait_for "Number of players"
     kz_type "1"
@@ -104,13 +89,13 @@ exit_case() {
 }
 
 # Where    | what is done                  | status
-exit_case "the menu's 2"                  reach_menu       'kz_keys 2'                       0
-exit_case "Ctrl+C at the menu"            reach_menu       'kz_keys C-c'                     130
+exit_case "the menu's 2"                  reach_menu_quietly       'kz_keys 2'                       0
+exit_case "Ctrl+C at the menu"            reach_menu_quietly       'kz_keys C-c'                     130
 exit_case "Ctrl+C on the play field"      reach_play_field 'kz_keys C-c'                     130
 exit_case "SIGTERM on the play field"     reach_play_field 'kill -TERM "$(kz_pid)"'          143
 exit_case "SIGTERM in the credits' pauses" reach_credits  'kill -TERM "$(kz_pid)"'          143
 exit_case "SIGSEGV on the play field"     reach_play_field 'kill -SEGV "$(kz_pid)"'          139
-exit_case "SIGABRT at the menu"           reach_menu       'kill -ABRT "$(kz_pid)"'          134
+exit_case "SIGABRT at the menu"           reach_menu_quietly       'kill -ABRT "$(kz_pid)"'          134
 
 kz_case "the fatal report ends the game a key later"
 rm "$game_dir/images/menu.dat"
@@ -141,7 +126,7 @@ expect_gone_within "$since"
 
 kz_case "the terminal closing at the menu ends it"
 kz_start -g "$GAME"
-reach_menu
+reach_menu_quietly
 since=$(date +%s%N)
 kz_tmux kill-session -t "$KZ_SESSION"
 expect_gone_within "$since"

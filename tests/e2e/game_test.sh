@@ -5,23 +5,6 @@
 source "$(dirname "$0")/lib.sh" "$1"
 export LC_ALL=C.UTF-8  # substrings count characters, not bytes
 
-# From the opening picture to the menu: a key, the credits skipped, a key.
-reach_menu() {
-    kz_wait_drawn
-    local screen
-    screen=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$screen"
-    if kz_shows "Press Return to see the credits."; then
-        kz_keys Space
-        kz_wait_gone "Press Return to see the credits."
-    fi
-    screen=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$screen"
-    kz_wait_still >/dev/null
-}
-
 # Line N (1-25) of a captured screen given on standard input.
 line_of() { sed -n "${1}p"; }
 
@@ -39,7 +22,7 @@ number_at() {
 banner_in() { printf '%s\n' "$1" | sed -n '14,18p' | grep -q "█"; }
 
 kz_start
-reach_menu
+kz_reach_menu >/dev/null
 
 kz_case "one player named Solo, target 1000"
 kz_keys 1

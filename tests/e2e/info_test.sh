@@ -40,18 +40,6 @@ pass_opening() {
     kz_wait_for "$CREDITS_PROMPT"
 }
 
-# From the opening picture to the settled menu, hurrying the credits.
-reach_menu() {
-    pass_opening
-    kz_keys Space
-    kz_wait_gone "$CREDITS_PROMPT"
-    local devotional
-    devotional=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$devotional"
-    kz_wait_still
-}
-
 kz_case "the credits prompt waits for Return or Space; Return rolls them readably"
 kz_start
 pass_opening
@@ -80,7 +68,7 @@ kz_running || kz_fail "the game ended after the credits"
 
 kz_case "3 and v show the form; a capital V does nothing; a key brings the menu back"
 kz_start
-menu=$(reach_menu)
+menu=$(kz_reach_menu)
 kz_type "3"
 kz_wait_for "$FORM_PROMPT"
 kz_type "V"
@@ -98,7 +86,7 @@ kz_case "3 and p print the form through the spooler first on PATH, as one job of
 spool="$KZ_TMP/spool"
 stand_in "$spool" lp "cat >>'$KZ_TMP/printed'; echo job >>'$KZ_TMP/jobs'; echo 'request id is stand-in-1 (1 file(s))'"
 kz_start PATH="$spool:$PATH"
-menu=$(reach_menu)
+menu=$(kz_reach_menu)
 kz_type "3p"
 kz_wait_for "$READY_PROMPT"
 [ ! -e "$KZ_TMP/printed" ] || kz_fail "the form was printed before the key"
@@ -115,7 +103,7 @@ kz_case "a spooler that refuses the form ends the game with Device I/O error and
 refusing="$KZ_TMP/refusing"
 stand_in "$refusing" lp "cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1"
 kz_start PATH="$refusing:$PATH"
-reach_menu >/dev/null
+kz_reach_menu >/dev/null
 kz_type "3p"
 kz_wait_for "$READY_PROMPT"
 kz_keys Space
@@ -132,7 +120,7 @@ bare="$KZ_TMP/bare"
 mkdir -p "$bare"
 for tool in bash stty mv; do ln -s "$(command -v "$tool")" "$bare/$tool"; done
 kz_start PATH="$bare"
-reach_menu >/dev/null
+kz_reach_menu >/dev/null
 kz_type "3p"
 kz_wait_for "$READY_PROMPT"
 kz_keys Space

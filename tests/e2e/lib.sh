@@ -134,6 +134,24 @@ kz_wait_still() {
     done
 }
 
+# From the opening picture to the settled menu: a key, the credits hurried
+# with Space, a key on the devotional picture. Prints the menu's screen.
+kz_reach_menu() {
+    local screen
+    kz_wait_drawn
+    screen=$(kz_wait_still)
+    kz_keys Space
+    kz_wait_change "$screen"
+    if kz_shows "Press Return to see the credits."; then
+        kz_keys Space
+        kz_wait_gone "Press Return to see the credits."
+    fi
+    screen=$(kz_wait_still)
+    kz_keys Space
+    kz_wait_change "$screen"
+    kz_wait_still
+}
+
 # The game's process id.
 kz_pid() { cat "$KZ_TMP/pid"; }
 

@@ -7,23 +7,6 @@ source "$(dirname "$0")/lib.sh" "$1"
 PROMPT="Number of players ==>"
 QUESTION="Are the names correct (Y/N)"
 
-# From the opening picture to the menu: a key, the credits skipped, a key.
-reach_menu() {
-    kz_wait_drawn
-    local screen
-    screen=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$screen"
-    if kz_shows "Press Space Bar"; then
-        kz_keys Space
-        kz_wait_gone "Press Space Bar"
-    fi
-    screen=$(kz_wait_still)
-    kz_keys Space
-    kz_wait_change "$screen"
-    kz_wait_still >/dev/null
-}
-
 # Nanoseconds on the wall clock.
 now_ns() { date +%s%N; }
 
@@ -43,7 +26,7 @@ seconds_shown() {
 between() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
 
 kz_start
-reach_menu
+kz_reach_menu >/dev/null
 
 kz_case "menu choice 1 asks for the number of players"
 kz_keys 1
