@@ -7,7 +7,8 @@
 KAZOOT=${1:?usage: $0 /path/to/kazoot}
 KAZOOT=$(realpath "$KAZOOT")
 KZ_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kazoot-e2e.XXXXXX")
-KZ_SOCKET="kazoot-e2e-$$"
+KZ_SOCKET="kazoot-e2e-$$-0"
+KZ_STARTS=0
 KZ_SESSION=game
 KZ_DEADLINE_SECONDS=${KZ_DEADLINE_SECONDS:-10}
 KZ_CASE=""
@@ -49,7 +50,11 @@ kz_start() {
             *) break ;;
         esac
     done
+    # Each start gets a server of its own: a server still shutting down after
+    # kill-server would make a new session on the same socket fail.
     kz_tmux kill-server 2>/dev/null
+    KZ_STARTS=$((KZ_STARTS + 1))
+    KZ_SOCKET="kazoot-e2e-$$-$KZ_STARTS"
     rm -f "$KZ_TMP"/{pid,status,stderr,stty_before,stty_after}
     {
         echo "cd $(printf '%q' "$KZ_TMP")"
