@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "console/image_loader.h"
 #include "console/program_exit.h"
+#include "support/picture_folder.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -19,17 +19,11 @@ using test::screenText;
 class ImageLoader : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kazoot-images-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
         s.console.setImageFolder(folder_);
         s.console.setColor(7, 1);
         s.console.clearScreen();  // every cell blank on blue, as "before"
         s.host.pressAt(1.0, HostKey{false, ' '});  // the key that ends a fatal report
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // Write an image: header (kind, segment B800, offset, length) and data.
     void writeImage(const std::string& name, int offset, int length, const std::vector<std::uint8_t>& data,
                     std::uint8_t kind = 0xFD) {
@@ -41,8 +35,7 @@ protected:
         writeRaw(name, bytes);
     }
     void writeRaw(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        pictures_.writeFile(name, std::string(bytes.begin(), bytes.end()));
     }
     // Cells of a pattern: character 'A' + k % 26, attribute k % 256.
     static std::vector<std::uint8_t> pattern(int bytes) {
@@ -70,7 +63,8 @@ protected:
     }
 
     ScriptedConsole s;
-    std::filesystem::path folder_;
+    test::PictureFolder pictures_;
+    const std::filesystem::path& folder_ = pictures_.path();
     std::string lastMessage;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "flow/main_menu.h"
 
@@ -28,18 +27,8 @@ std::uint32_t stateThrowing(const std::vector<std::string_view>& dice) {
 }
 
 StandInPictures::StandInPictures() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kazoot-engine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    for (const char* name : {"main.dat", "winner.dat"}) {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out << '\xFD' << '\x00' << '\xB8' << '\x00' << '\x00' << '\xA0' << '\x0F';  // 4000 bytes from offset 0
-        for (int k = 0; k < kCellCount; ++k) out << ' ' << '\x07';
-    }
+    for (const char* name : {"main.dat", "winner.dat"}) pictures_.writePicture(name, ' ', 0x07);
 }
-
-StandInPictures::~StandInPictures() { std::filesystem::remove_all(folder_); }
 
 void FrameRecorder::present(const CellGrid& cells) {
     ScriptedHost::present(cells);

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/scripted_host.h"
 #include "engine/game_state.h"
+#include "support/picture_folder.h"
 
 namespace kazoot::test {
 
@@ -22,13 +23,10 @@ std::uint32_t stateThrowing(const std::vector<std::string_view>& dice);
 class StandInPictures {
 public:
     StandInPictures();
-    ~StandInPictures();
-    StandInPictures(const StandInPictures&) = delete;
-    StandInPictures& operator=(const StandInPictures&) = delete;
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return pictures_.path(); }
 
 private:
-    std::filesystem::path folder_;
+    PictureFolder pictures_;
 };
 
 // A scripted host that keeps each presented grid that differs from the one before.

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <string>
 
 #include "console/console.h"
+#include "support/picture_folder.h"
 
 namespace kazoot::test {
 
@@ -23,32 +20,15 @@ public:
     };
 
     PlainPictures(std::initializer_list<Picture> pictures) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kazoot-pictures-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
-        for (const Picture& p : pictures) {
-            std::ofstream out(folder_ / p.name, std::ios::binary);
-            const unsigned char header[] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F};  // 4000 bytes from offset 0
-            out.write(reinterpret_cast<const char*>(header), sizeof header);
-            for (int k = 0; k < kCellCount; ++k) {
-                out.put(p.fill);
-                out.put(static_cast<char>(kAttribute));
-            }
-        }
+        for (const Picture& p : pictures) pictures_.writePicture(p.name, p.fill, kAttribute);
     }
-    ~PlainPictures() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    PlainPictures(const PlainPictures&) = delete;
-    PlainPictures& operator=(const PlainPictures&) = delete;
 
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return pictures_.path(); }
 
     static constexpr std::uint8_t kAttribute = 0x12;  // green on blue: no colour the game writes
 
 private:
-    std::filesystem::path folder_;
+    PictureFolder pictures_;
 };
 
 }  // namespace kazoot::test

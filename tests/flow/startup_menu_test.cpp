@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "console/image_loader.h"
 #include "console/program_exit.h"
 #include "flow/main_menu.h"
 #include "flow/startup.h"
+#include "support/picture_folder.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -21,24 +21,12 @@ using test::screenText;
 class StartUpAndMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kazoot-flow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
         for (const char* name : {"begin.dat", "bible.dat", "menu.dat"}) writePicture(name);
         s.console.setImageFolder(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void writePicture(const std::string& name) {
-        std::string data;
-        for (int k = 0; k < kCellCount; ++k) {
-            data += k < static_cast<int>(name.size()) ? name[k] : ' ';
-            data += '\x1E';  // yellow on blue
-        }
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out << '\xFD' << '\x00' << '\xB8' << '\x00' << '\x00' << '\xA0' << '\x0F' << data;
-    }
+    // A picture saying its own name, in yellow on blue.
+    void writePicture(const char* name) { pictures_.writePicture(name, ' ', 0x1E, name); }
 
     // Keys that take start-up to the menu: any key on the opening screen,
     // Space for the quick credits, any key on the devotional screen (after
@@ -66,7 +54,8 @@ protected:
 
     ScriptedConsole s;
     GameState state;
-    std::filesystem::path folder_;
+    test::PictureFolder pictures_;
+    const std::filesystem::path& folder_ = pictures_.path();
 };
 
 TEST_F(StartUpAndMenu, OpeningDevotionalAndMenuEachWaitForTheirOwnKey) {

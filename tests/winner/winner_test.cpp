@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "flow/main_menu.h"
 #include "flow/winner.h"
+#include "support/picture_folder.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -23,14 +23,8 @@ struct Player {
 class WinnerScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kazoot-winner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream out(folder_ / "winner.dat", std::ios::binary);
-        out << '\xFD' << '\x00' << '\xB8' << '\x00' << '\x00' << '\xA0' << '\x0F';
-        for (int k = 0; k < kCellCount; ++k) out << ' ' << '\x70';  // black on light grey
+        pictures_.writePicture("winner.dat", ' ', 0x70);  // black on light grey
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // Show the screen for these players; a key arrives at `keyAt` seconds.
     // Returns the moment showWinner returned.
@@ -49,7 +43,8 @@ protected:
         return s.host.now();
     }
 
-    std::filesystem::path folder_;
+    test::PictureFolder pictures_;
+    const std::filesystem::path& folder_ = pictures_.path();
 };
 
 TEST(Ranking, HighestFirstAndEqualTotalsKeepTheirOrder) {
