@@ -8,9 +8,9 @@
 #include "console/console.h"
 #include "console/image_loader.h"
 #include "console/program_exit.h"
-#include "console/terminal_host.h"
 #include "engine/game_state.h"
 #include "flow/startup.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "console/console.h"
 #include "console/image_loader.h"
 #include "console/program_exit.h"
-#include "console/scripted_host.h"
-#include "console/terminal_host.h"
 #include "engine/game_state.h"
 #include "flow/startup.h"
+#include "hosts/scripted/scripted_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ using namespace kazoot;
 enum class Session { baseline, credits, game };
 
 constexpr double kThinkSeconds = 0.15;  // virtual time between a screen and the key struck on it
-constexpr long kPictureCells = 1000;     // a screen with this many cells drawn is a whole picture
-constexpr Cell kBlankCell = 0x0720;      // a blank, grey on black, as a cleared screen holds
+constexpr long kPictureCells = 1000;    // a screen with this many cells drawn is a whole picture
+constexpr Cell kBlankCell = 0x0720;     // a blank, grey on black, as a cleared screen holds
 
 // What one session drew and sent.
 struct Figures {
-    long bytes = 0;          // everything the terminal received
-    long updates = 0;        // presents that changed the screen
-    long changedCells = 0;   // cells that differed from the screen before
+    long bytes = 0;            // everything the terminal received
+    long updates = 0;          // presents that changed the screen
+    long changedCells = 0;     // cells that differed from the screen before
     long firstFrameBytes = 0;  // bytes of the first whole picture, drawn over a blank screen
 };
 
@@ -70,8 +70,12 @@ class BenchHost : public TerminalHost {
 public:
     BenchHost(int fd, Session session, const GameState& state, const std::atomic<long>& received,
               const std::filesystem::path& images)
-        : TerminalHost(fd, fd), session_(session), state_(state), received_(received),
-          bible_(picture(images, "bible.dat")), menu_(picture(images, "menu.dat")) {}
+        : TerminalHost(fd, fd),
+          session_(session),
+          state_(state),
+          received_(received),
+          bible_(picture(images, "bible.dat")),
+          menu_(picture(images, "menu.dat")) {}
     void attach(const Console& console) { console_ = &console; }
     const Figures& figures() const { return figures_; }
 
@@ -135,9 +139,7 @@ private:
         }
         const Console& c = *console_;
         switch (step_) {
-            case Step::opening:
-                step_ = Step::creditsPrompt;
-                return plain(' ');
+            case Step::opening: step_ = Step::creditsPrompt; return plain(' ');
             case Step::creditsPrompt:
                 if (textAt(c, 10, 25, 32) != "Press Return to see the credits.") return std::nullopt;
                 step_ = Step::devotional;
@@ -164,8 +166,7 @@ private:
                 if (textAt(c, 20, 35, 4) == "Yes!" || textAt(c, 18, 26, 5) == "Are t") return std::nullopt;
                 step_ = Step::play;
                 return plain('\r');
-            case Step::play:
-                return playKey();
+            case Step::play: return playKey();
             case Step::leave:
                 if (c.cells() != menu_) return std::nullopt;
                 return plain('2');
@@ -263,10 +264,11 @@ Figures run(Session session, const std::filesystem::path& images) {
 // One line of figures: the part's bytes against full repaints and changed cells.
 void report(const char* what, const Figures& part, long fullRepaintBytes) {
     const double full = static_cast<double>(part.updates) * static_cast<double>(fullRepaintBytes);
-    std::printf("%-14s %7ld bytes sent, %5ld updates, %7ld cells changed; a full repaint per update: %9.0f bytes "
-                "(what was sent is %.1f%% of that); %.2f bytes per changed cell\n",
-                what, part.bytes, part.updates, part.changedCells, full, 100.0 * static_cast<double>(part.bytes) / full,
-                static_cast<double>(part.bytes) / static_cast<double>(part.changedCells));
+    std::printf(
+        "%-14s %7ld bytes sent, %5ld updates, %7ld cells changed; a full repaint per update: %9.0f bytes "
+        "(what was sent is %.1f%% of that); %.2f bytes per changed cell\n",
+        what, part.bytes, part.updates, part.changedCells, full, 100.0 * static_cast<double>(part.bytes) / full,
+        static_cast<double>(part.bytes) / static_cast<double>(part.changedCells));
 }
 
 // The difference of two sessions' figures.

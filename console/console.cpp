@@ -11,11 +11,11 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kTextWindowLastRow = 24;   // rows 1-24 scroll; row 25 never moves
-constexpr int kLineFull = 81;            // the column after a character went into column 80
-constexpr int kZoneWidth = 14;           // print zones start at columns 1, 15, 29, 43, 57 and 71
-constexpr int kLastZoneStart = 57;       // from here on the next zone is on the next line
-constexpr double kTicksPerSecond = 18.2; // the PC timer's clock tick
+constexpr int kTextWindowLastRow = 24;          // rows 1-24 scroll; row 25 never moves
+constexpr int kLineFull = 81;                   // the column after a character went into column 80
+constexpr int kZoneWidth = 14;                  // print zones start at columns 1, 15, 29, 43, 57 and 71
+constexpr int kLastZoneStart = 57;              // from here on the next zone is on the next line
+constexpr double kTicksPerSecond = 18.2;        // the PC timer's clock tick
 constexpr double kToneSlackTicks = 1.0 / 16.0;  // a tone counts as ended this close to its end
 constexpr double kFatalPauseSeconds = 0.3;      // "a fraction of a second" before the report's key wait
 
@@ -34,9 +34,7 @@ const char* printerErrorText(PrinterStatus status) {
 
 }  // namespace
 
-Console::Console(Host& host) : host_(host) {
-    grid_.fill(static_cast<Cell>(32 | (attribute() << 8)));
-}
+Console::Console(Host& host) : host_(host) { grid_.fill(static_cast<Cell>(32 | (attribute() << 8))); }
 
 // Switch to the 80 x 25 colour text mode.
 void Console::setTextMode() {
@@ -93,8 +91,8 @@ int Console::charAt(int row, int column) {
 void Console::setGridByte(int k, std::uint8_t value) {
     if (k < 0 || k >= 2 * kCellCount) return;
     Cell& cell = grid_[k / 2];
-    cell = (k % 2 == 0) ? static_cast<Cell>((cell & 0xFF00) | value)
-                        : static_cast<Cell>((cell & 0x00FF) | (value << 8));
+    cell =
+        (k % 2 == 0) ? static_cast<Cell>((cell & 0xFF00) | value) : static_cast<Cell>((cell & 0x00FF) | (value << 8));
 }
 
 // Blank rows first to last in the current attribute.
@@ -139,9 +137,7 @@ void Console::printCharacter(std::uint8_t code) {
             } while ((column_ - 1) % 8 != 0);
             break;
         case 10:  // line feed and carriage return both end the line
-        case 13:
-            lineEnd();
-            break;
+        case 13: lineEnd(); break;
         case 11:  // home
             row_ = 1;
             column_ = 1;
@@ -179,9 +175,7 @@ void Console::printCharacter(std::uint8_t code) {
         case 31:  // cursor down
             if (row_ < kTextWindowLastRow) ++row_;
             break;
-        default:
-            putGlyph(code);
-            break;
+        default: putGlyph(code); break;
     }
 }
 
@@ -191,11 +185,8 @@ void Console::printText(std::string_view text, Ending ending) {
     if (column_ > 1 && length > kLineFull - column_) lineEnd();
     for (char ch : text) printCharacter(static_cast<std::uint8_t>(ch));
     switch (ending) {
-        case Ending::lineEnd:
-            lineEnd();
-            break;
-        case Ending::stay:
-            break;
+        case Ending::lineEnd: lineEnd(); break;
+        case Ending::stay: break;
         case Ending::nextZone:
             if (column_ >= kLastZoneStart) {
                 lineEnd();
@@ -268,8 +259,8 @@ void Console::seedRandom(double value) {
 // Next number of the 24-bit linear congruential sequence, 0 <= r < 1.
 float Console::randomUnit() {
     // Multiplier 43FD43FD and increment C39EC3, modulo 2^24.
-    randomState_ = static_cast<std::uint32_t>((static_cast<std::uint64_t>(randomState_) * 1140671485u + 12820163u) &
-                                              0xFFFFFF);
+    randomState_ =
+        static_cast<std::uint32_t>((static_cast<std::uint64_t>(randomState_) * 1140671485u + 12820163u) & 0xFFFFFF);
     return static_cast<float>(randomState_) / 16777216.0f;
 }
 

@@ -20,7 +20,7 @@ enum class Ending {
 // Where a fatal error report says it happened: shown as "SSSS:OOOO".
 // The high half names the part of the game, the low half the operation.
 enum class FaultPlace : std::uint32_t {
-    console = 0x1000'0001,    // an argument out of range
+    console = 0x1000'0001,  // an argument out of range
     imageLoader = 0x1200'0010,
     printer = 0x1100'0020,
 };
@@ -141,8 +141,6 @@ public:
     // The folder the screen pictures are read from.
     const std::filesystem::path& imageFolder() const { return imageFolder_; }
     void setImageFolder(std::filesystem::path folder) { imageFolder_ = std::move(folder); }
-
-    Host& host() { return host_; }
 
 private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }

@@ -10,6 +10,8 @@ namespace {
 
 // The PC text character set, eight codes a row. Codes 0-31 and 127 are the
 // graphic glyphs the display adapter shows for them, not control characters.
+// Eight glyphs a row, as the code page is laid out: keep the columns.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  // 0 shows blank; smileys, suits
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',  // bullets, gender signs, notes
@@ -44,6 +46,7 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',  // 255 shows blank
 };
+// clang-format on
 
 // Unicode back to code, sorted for a binary search; built once.
 std::array<std::pair<char32_t, std::uint8_t>, 256> makeReverse() {

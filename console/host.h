@@ -27,8 +27,7 @@ struct HostKey {
 
     // The key string of the console: one character, or NUL and the scan code.
     std::string keyString() const {
-        return extended ? std::string{'\0', static_cast<char>(code)}
-                        : std::string(1, static_cast<char>(code));
+        return extended ? std::string{'\0', static_cast<char>(code)} : std::string(1, static_cast<char>(code));
     }
     friend bool operator==(const HostKey&, const HostKey&) = default;
 };
@@ -39,8 +38,8 @@ enum class PrinterStatus {
     unavailable,  // no spooler or printer to talk to
     timeout,      // printer not ready
     outOfPaper,
-    fault,        // write fault
-    ioError,      // anything else
+    fault,    // write fault
+    ioError,  // anything else
 };
 
 // A printer status with, on a failure, a line in a person's words saying why.

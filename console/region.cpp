@@ -45,8 +45,7 @@ void putText(Console& console, std::string_view text, int row, int column, std::
     long k = static_cast<long>(row - 1) * kColumns + (column - 1);
     for (char ch : text) {
         if (k >= 0 && k < kCellCount) {
-            console.setCellAt(static_cast<int>(k),
-                              static_cast<Cell>(static_cast<std::uint8_t>(ch) | (attribute << 8)));
+            console.setCellAt(static_cast<int>(k), static_cast<Cell>(static_cast<std::uint8_t>(ch) | (attribute << 8)));
         }
         ++k;
     }

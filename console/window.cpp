@@ -97,8 +97,8 @@ void drawShadow(Console& console, int top, int left, int bottom, int right) {
 }  // namespace
 
 // Draw a framed window, at once or growing out of its centre.
-void MAKEWIND(Console& console, int top, int left, int bottom, int right, int& style, int foreground,
-              int background, int& explode, int& shadow, std::string_view title) {
+void MAKEWIND(Console& console, int top, int left, int bottom, int right, int& style, int foreground, int background,
+              int& explode, int& shadow, std::string_view title) {
     const auto attribute = static_cast<std::uint8_t>(((background & 7) * 16 + foreground) & 0xFF);
     if (style < 0 || style > 4) style = 0;
     if (top > bottom || left > right) {

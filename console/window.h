@@ -14,7 +14,7 @@ namespace kazoot {
 // Reports back through its arguments: explode is 0 afterwards, style 0 if it
 // was out of range, shadow 0 if no shadow was drawn. The caller saves the
 // rows top-1 to bottom+2 and columns left-3 to right+1 first.
-void MAKEWIND(Console& console, int top, int left, int bottom, int right, int& style, int foreground,
-              int background, int& explode, int& shadow, std::string_view title);
+void MAKEWIND(Console& console, int top, int left, int bottom, int right, int& style, int foreground, int background,
+              int& explode, int& shadow, std::string_view title);
 
 }  // namespace kazoot

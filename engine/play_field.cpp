@@ -14,16 +14,16 @@ namespace {
 constexpr int kTotalFieldWidth = 7;
 constexpr int kAsideRowWidth = 14;
 
-constexpr int kMarkerRow = 12;        // the "^" under the roll row
-constexpr int kMarkerBaseColumn = 35; // plus markerOffset: 36, 39, 42, 45, 48
+constexpr int kMarkerRow = 12;         // the "^" under the roll row
+constexpr int kMarkerBaseColumn = 35;  // plus markerOffset: 36, 39, 42, 45, 48
 
-constexpr int kArrowBaseRow = 11;     // plus optionOffset: 11, 13, 15
+constexpr int kArrowBaseRow = 11;  // plus optionOffset: 11, 13, 15
 constexpr int kArrowColumn = 60;
-constexpr int kShadowColumn = 59;     // one row below, one column left
-constexpr int kArrowForeground = 13;  // light magenta
-constexpr int kShadowForeground = 0;  // black
-constexpr int kFieldBackground = 1;   // the blue of the play field's panels
-constexpr int kArrowWidth = 5;        // the blanks that wipe an arrow or its shadow
+constexpr int kShadowColumn = 59;                        // one row below, one column left
+constexpr int kArrowForeground = 13;                     // light magenta
+constexpr int kShadowForeground = 0;                     // black
+constexpr int kFieldBackground = 1;                      // the blue of the play field's panels
+constexpr int kArrowWidth = 5;                           // the blanks that wipe an arrow or its shadow
 constexpr std::string_view kArrow = "\xCD\xCD\xCD\x10";  // three double bars (205) and a triangle (16)
 
 constexpr int kTurnLineRow = 5;
@@ -34,17 +34,17 @@ constexpr int kTurnLineWidth = 25;
 constexpr int kTurnLineForeground = 14;  // yellow
 constexpr int kTurnLineBackground = 7;   // on light grey
 
-constexpr int kPointerBaseRow = 10;       // plus pointerIndex
+constexpr int kPointerBaseRow = 10;  // plus pointerIndex
 constexpr int kPointerColumn = 3;
-constexpr int kPointerShown = 11;         // light cyan
-constexpr std::string_view kPointer = "\x10";      // triangle (16)
+constexpr int kPointerShown = 11;              // light cyan
+constexpr std::string_view kPointer = "\x10";  // triangle (16)
 
-constexpr int kListBaseRow = 10;          // plus the player's number
+constexpr int kListBaseRow = 10;  // plus the player's number
 constexpr int kListNameColumn = 5;
 constexpr int kListArrowColumn = 15;
 constexpr int kListTotalColumn = 18;
-constexpr int kListNameForeground = 3;    // cyan
-constexpr int kListCurrentForeground = 31;  // blinking bright white
+constexpr int kListNameForeground = 3;                   // cyan
+constexpr int kListCurrentForeground = 31;               // blinking bright white
 constexpr std::string_view kListArrow = "\xCD\xCD\x10";  // two double bars (205) and a triangle (16)
 
 }  // namespace
@@ -89,14 +89,12 @@ void drawOptionArrow(Console& console, const GameState& state) {
 // The same characters in blue on blue.
 void hideOptionArrow(Console& console, const GameState& state) {
     printAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrow, kFieldBackground, kFieldBackground);
-    printAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrow, kFieldBackground,
-            kFieldBackground);
+    printAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrow, kFieldBackground, kFieldBackground);
 }
 
 // Wipe the arrow where it stands and put it back at option 1.
 void resetOptionArrow(Console& console, GameState& state) {
-    blanksAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrowWidth, kDiceForeground,
-             kFieldBackground);
+    blanksAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrowWidth, kDiceForeground, kFieldBackground);
     blanksAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrowWidth, kDiceForeground,
              kFieldBackground);
     state.optionOffset = 0;
@@ -118,8 +116,7 @@ void startTurn(Console& console, GameState& state, TurnState& turn) {
     console.printText(state.playerNames[state.currentPlayer], Ending::stay);
     console.printText(" it's your roll", Ending::stay);
 
-    printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kFieldBackground,
-            kFieldBackground);
+    printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kFieldBackground, kFieldBackground);
     ++turn.pointerIndex;
     printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kPointerShown, kFieldBackground);
 
@@ -127,11 +124,9 @@ void startTurn(Console& console, GameState& state, TurnState& turn) {
         const int row = kListBaseRow + player;
         printAt(console, row, kListNameColumn, state.playerNames[player], kListNameForeground, kFieldBackground);
         printAt(console, row, kListArrowColumn, kListArrow, kArrowForeground, kFieldBackground);
-        printNumberAt(console, row, kListTotalColumn, state.playerTotals[player], kArrowForeground,
-                      kFieldBackground);
+        printNumberAt(console, row, kListTotalColumn, state.playerTotals[player], kArrowForeground, kFieldBackground);
         if (player == turn.pointerIndex) {
-            printAt(console, row, kListNameColumn, state.playerNames[player], kListCurrentForeground,
-                    kFieldBackground);
+            printAt(console, row, kListNameColumn, state.playerNames[player], kListCurrentForeground, kFieldBackground);
         }
     }
 }

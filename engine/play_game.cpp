@@ -10,7 +10,6 @@
 #include "engine/print_at.h"
 #include "engine/roll.h"
 #include "engine/scoring.h"
-#include "flow/winner.h"
 #include "info/help_tables.h"
 #include "info/instructions.h"
 
@@ -32,7 +31,7 @@ constexpr int kWinnerRow = 2;
 constexpr int kWinnerColumn = 33;
 constexpr int kBustBlankColumn = 35;  // a stretch of row 2 wiped when a turn ends in a KAZOOT
 constexpr int kBustBlankWidth = 13;
-constexpr int kRollRowWidth = 14;     // what a turn's end or a fresh five wipes of the roll row
+constexpr int kRollRowWidth = 14;  // what a turn's end or a fresh five wipes of the roll row
 
 // Scan codes, compared with the last character of a key: the arrows, and the
 // plain capitals of the same codes alike.
@@ -63,8 +62,7 @@ void openHelpWindow(Console& console, GameState& state, const HelpWindow& window
     MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, 15, 0, explode, shadow,
              window.title);
     window.show(console);
-    restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight,
-                  state.saveBuffer);
+    restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, state.saveBuffer);
 }
 
 // Five fresh dice and nothing set aside.
@@ -178,7 +176,7 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
 }  // namespace
 
 // The play field, then turn after turn until the game is quit or won.
-void playGame(Console& console, GameState& state) {
+GameEnd playGame(Console& console, GameState& state) {
     TurnState turn{};
     state.diceValues.fill(0);
     state.faceCounts.fill(0);
@@ -191,8 +189,8 @@ void playGame(Console& console, GameState& state) {
         startTurn(console, state, turn);
         switch (playTurn(console, state, turn)) {
             case TurnEnd::nextPlayer: break;
-            case TurnEnd::quit: return;
-            case TurnEnd::won: showWinner(console, state); return;
+            case TurnEnd::quit: return GameEnd::abandoned;
+            case TurnEnd::won: return GameEnd::won;
         }
     }
 }

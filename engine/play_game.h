@@ -5,9 +5,14 @@
 
 namespace kazoot {
 
-// Play one game on the play field until it is won (the winner screen runs
-// before returning) or quit.
-void playGame(Console& console, GameState& state);
+// How a game on the play field ended.
+enum class GameEnd {
+    abandoned,  // quit with the quit key
+    won,        // "We have a Winner!" announced; the caller shows the winner screen
+};
+
+// Play one game on the play field until it is won or quit.
+GameEnd playGame(Console& console, GameState& state);
 
 // Add the running total to the current player's banked total; after the last
 // player, the turn goes back to player 1. The running total keeps its value.

@@ -15,17 +15,17 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kDieStep = 3;         // each die takes a sign, a digit and a blank
-constexpr int kRollRowWidth = 15;   // five dice of three cells
+constexpr int kDieStep = 3;             // each die takes a sign, a digit and a blank
+constexpr int kRollRowWidth = 15;       // five dice of three cells
 constexpr int kStraightWipeWidth = 14;  // the roll row wiped when a straight moves aside
-constexpr double kOneTick = 1.0;    // clock ticks, 18.2 a second
+constexpr double kOneTick = 1.0;        // clock ticks, 18.2 a second
 
 // The KAZOOT window: the cells it covers with frame and shadow, and its interior.
 constexpr int kSavedTop = 11, kSavedLeft = 10, kSavedBottom = 22, kSavedRight = 72;
 constexpr int kWindowTop = 12, kWindowLeft = 13, kWindowBottom = 20, kWindowRight = 71;
 constexpr int kDoubleFrame = 2;
-constexpr double kKazootHz = 75.0;        // a low growl
-constexpr double kKazootTicks = 18.0;     // about a second
+constexpr double kKazootHz = 75.0;     // a low growl
+constexpr double kKazootTicks = 18.0;  // about a second
 constexpr float kKazootPauseSeconds = 1.0f;
 
 // The banner's block letters: five rows, eight columns each, one blank
@@ -120,7 +120,7 @@ void rollDice(Console& console, GameState& state, TurnState& turn) {
     for (int face = 1; face <= 3; ++face) state.tripleSlots[face] = {};
 
     if (kind == RollKind::straight) {
-        state.runningTotal += 1500;  // a straight pays at once
+        state.runningTotal += 1500;                                   // a straight pays at once
         playToneRun(console, {1100, 1000, 1100, 1000}, kOneTick, 3);  // the straight's trill, three times
         clearRollRow(console, kStraightWipeWidth);
         for (int die = 1; die <= 5; ++die) {

@@ -7,10 +7,10 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kDieStep = 3;              // each die takes a sign, a digit and a blank
-constexpr int kAsideBaseColumn = 32;     // plus asideOffset: 35, 38, 41, 44, 47
-constexpr int kWalkLength = 5;           // one die from each of five rolls
-constexpr double kHalfTick = 0.5;        // clock ticks, 18.2 a second
+constexpr int kDieStep = 3;           // each die takes a sign, a digit and a blank
+constexpr int kAsideBaseColumn = 32;  // plus asideOffset: 35, 38, 41, 44, 47
+constexpr int kWalkLength = 5;        // one die from each of five rolls
+constexpr double kHalfTick = 0.5;     // clock ticks, 18.2 a second
 
 // What a 1 or a 5 scores alone, with the third of one roll, and for a walk.
 struct SingleRule {
@@ -74,8 +74,7 @@ void setAsideSelectedDie(Console& console, GameState& state, TurnState& turn) {
     // The die's digit stands at column 35 + markerOffset, over the marker.
     const int blanks = (face == 1 || face == 5) ? 1 : 2;
     blanksAt(console, kRollRow, kDiceColumn + state.markerOffset, blanks, kDiceForeground, kDiceBackground);
-    printNumberAt(console, kAsideRow, kAsideBaseColumn + state.asideOffset, face, kDiceForeground,
-                  kDiceBackground);
+    printNumberAt(console, kAsideRow, kAsideBaseColumn + state.asideOffset, face, kDiceForeground, kDiceBackground);
     ++state.diceSetAside;
     state.diceToRoll = static_cast<std::int16_t>(5 - state.diceSetAside);
     if (state.diceToRoll == 0) {  // all five aside: the next roll takes up all five again

@@ -6,9 +6,9 @@ namespace kazoot {
 
 namespace {
 
-constexpr std::string_view kReturn = "\r";     // the key that ends the field
+constexpr std::string_view kReturn = "\r";  // the key that ends the field
 constexpr char kBackspace = 8;
-constexpr std::string_view kStepBack = "\x1d"; // code 29 printed moves the cursor one column left
+constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cursor one column left
 // Scan codes of the PC keyboard's extended keys that the editor knows.
 constexpr char kRightArrow = 77;
 constexpr char kLeftArrow = 75;
@@ -61,11 +61,8 @@ void extendedKey(Console& console, Field& field, char scanCode) {
                 console.printText(" ", Ending::stay);
             }
             break;
-        case kInsertKey:
-            field.insertMode = !field.insertMode;
-            break;
-        default:
-            break;
+        case kInsertKey: field.insertMode = !field.insertMode; break;
+        default: break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "flow/count_text.h"
 #include "flow/line_editor.h"
 #include "flow/target_score.h"
+#include "flow/winner.h"
 
 namespace kazoot {
 
@@ -20,8 +21,8 @@ constexpr int kLightGrey = 7;
 constexpr int kBlue = 1;
 constexpr int kBlack = 0;
 
-constexpr int kCountRow = 10;       // "Number of players ==> " from column 29,
-constexpr int kCountColumn = 29;    // so the two-character field is columns 51-52
+constexpr int kCountRow = 10;     // "Number of players ==> " from column 29,
+constexpr int kCountColumn = 29;  // so the two-character field is columns 51-52
 constexpr int kCountLength = 2;
 constexpr int kMessageRow = 13;     // the bad-count message, with its key prompt below
 constexpr int kNameRowBefore = 13;  // player i's name is asked on row 13 + i (14-23)
@@ -128,7 +129,7 @@ void enterPlayers(Console& console, GameState& state) {
     showAnswer(console, "Yes!", kYesSeconds);
     console.clearScreen();
     chooseTarget(console, state.targetScore);
-    playGame(console, state);
+    if (playGame(console, state) == GameEnd::won) showWinner(console, state);
 }
 
 }  // namespace kazoot

@@ -9,16 +9,16 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kFirstRow = 11;          // the row of 1000; 10000 is on row 20
-constexpr int kChoices = 10;           // 1000 to 10000 in thousands
+constexpr int kFirstRow = 11;  // the row of 1000; 10000 is on row 20
+constexpr int kChoices = 10;   // 1000 to 10000 in thousands
 constexpr int kLeftPointerColumn = 38;
 constexpr int kRightPointerColumn = 46;
-constexpr char kRightTriangle = 16;    // points at the row from the left
-constexpr char kLeftTriangle = 17;     // and from the right
-constexpr int kPointerForeground = 13; // light magenta
-constexpr int kBlue = 1;               // the picture's background
-constexpr char kUp = 72;               // scan code of Up, also the letter H
-constexpr char kDown = 80;             // scan code of Down, also the letter P
+constexpr char kRightTriangle = 16;     // points at the row from the left
+constexpr char kLeftTriangle = 17;      // and from the right
+constexpr int kPointerForeground = 13;  // light magenta
+constexpr int kBlue = 1;                // the picture's background
+constexpr char kUp = 72;                // scan code of Up, also the letter H
+constexpr char kDown = 80;              // scan code of Down, also the letter P
 
 // Draw the two pointers on a row in one foreground on blue.
 void drawPointers(Console& console, int row, int foreground) {

@@ -21,12 +21,12 @@ constexpr int kDropRowUnits = 100;
 constexpr int kRestUnits = 2000;
 constexpr int kSlideColumnUnits = 25;
 
-constexpr int kNameRow = 7;         // where the letters come to rest
-constexpr int kDropColumn = 57;     // the chute the letters drop down
-constexpr int kLauncherColumn = 61; // the launcher's mouth; "(" in 60 or 61
+constexpr int kNameRow = 7;          // where the letters come to rest
+constexpr int kDropColumn = 57;      // the chute the letters drop down
+constexpr int kLauncherColumn = 61;  // the launcher's mouth; "(" in 60 or 61
 constexpr int kRightBracketColumn = 20;
-constexpr std::string_view kBar = "\xB3";           // vertical bar (179)
-constexpr std::string_view kDoubleBar = "\xCD";     // double horizontal bar (205)
+constexpr std::string_view kBar = "\xB3";        // vertical bar (179)
+constexpr std::string_view kDoubleBar = "\xCD";  // double horizontal bar (205)
 
 constexpr int kTotalRow = 9;
 constexpr int kTotalColumn = 45;
@@ -61,7 +61,7 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
     ++lettersShown;
     pause(console, kRestUnits);
 
-    printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);  // open the launcher
+    printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);      // open the launcher
     printAt(console, kNameRow, kLauncherColumn - 1, "(", 9, 0);  // light blue on black
     printAt(console, kNameRow, kLauncherColumn, kDoubleBar, 9, 0);
     console.playTone(800, 0.5);  // 800 Hz, half a tick
@@ -79,7 +79,7 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
 
     printAt(console, kNameRow, kLauncherColumn - 1, "(", 0, 0);  // close the launcher
     printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);
-    console.playTone(800, 0.5);  // 800 Hz, half a tick
+    console.playTone(800, 0.5);                              // 800 Hz, half a tick
     printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);  // light blue on black
 }
 

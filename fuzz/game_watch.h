@@ -15,8 +15,8 @@
 
 #include "console/console.h"
 #include "console/image_loader.h"
-#include "console/scripted_host.h"
 #include "engine/game_state.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::watch {
 
@@ -86,8 +86,8 @@ private:
         // count to the menu, which resets both before the next game: the
         // sum is checked everywhere but at that screen's last prompt.
         if (s.diceToRoll + s.diceSetAside != 5 && !showsWinnerPrompt(console)) {
-            return "diceToRoll " + std::to_string(s.diceToRoll) + " + diceSetAside " +
-                   std::to_string(s.diceSetAside) + " is not 5";
+            return "diceToRoll " + std::to_string(s.diceToRoll) + " + diceSetAside " + std::to_string(s.diceSetAside) +
+                   " is not 5";
         }
         if (s.diceSetAside < 0 || s.diceSetAside > 4) {
             return "diceSetAside " + std::to_string(s.diceSetAside) + " outside 0-4";

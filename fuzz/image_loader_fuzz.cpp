@@ -17,14 +17,14 @@
 #include "console/console.h"
 #include "console/image_loader.h"
 #include "console/program_exit.h"
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace {
 
 using kazoot::Cell;
 using kazoot::CellGrid;
 
-constexpr std::size_t kHeaderBytes = 7;  // kind, segment, offset, length
+constexpr std::size_t kHeaderBytes = 7;    // kind, segment, offset, length
 constexpr double kReportKeySeconds = 0.5;  // just after the report's 0.3-second pause
 constexpr std::string_view kShortFileReport = "Bad file mode in module KAZOOT   at address 1200:0010";
 constexpr std::string_view kReportPrompt = "Hit any key to return to system";
@@ -56,7 +56,8 @@ CellGrid patternGrid() {
 // Put byte k (0-3999) of the grid in its PC layout.
 void putByte(CellGrid& grid, std::size_t k, std::uint8_t value) {
     Cell& cell = grid[k / 2];
-    cell = (k % 2 == 0) ? static_cast<Cell>((cell & 0xFF00) | value) : static_cast<Cell>((cell & 0x00FF) | (value << 8));
+    cell =
+        (k % 2 == 0) ? static_cast<Cell>((cell & 0xFF00) | value) : static_cast<Cell>((cell & 0x00FF) | (value << 8));
 }
 
 // Write a text into the grid from (row, 1) on, as the report prints it.

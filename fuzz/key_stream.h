@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::fuzz {
 

@@ -8,8 +8,8 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kViewTopRow = 5;      // first interior row of the "Help Menu" window
-constexpr int kTextColumn = 15;     // one blank column inside the window's left edge
+constexpr int kViewTopRow = 5;                        // first interior row of the "Help Menu" window
+constexpr int kTextColumn = 15;                       // one blank column inside the window's left edge
 constexpr int kPageStep = kInstructionViewLines - 1;  // one line of the last page stays in sight
 
 // Scan codes of the keys the viewer knows; the capital letters of the same
@@ -105,16 +105,11 @@ ViewerMove judgeViewerKey(std::string_view key, int topLine) {
         case kUp:
             if (topLine > 0) return {ViewerAction::show, topLine - 1};
             break;
-        case kHome:
-            return {ViewerAction::show, 0};
-        case kEnd:
-            return {ViewerAction::show, kInstructionLastTop};
-        case kPageDown:
-            return {ViewerAction::show, std::min(topLine + kPageStep, kInstructionLastTop)};
-        case kPageUp:
-            return {ViewerAction::show, std::max(topLine - kPageStep, 0)};
-        default:
-            break;
+        case kHome: return {ViewerAction::show, 0};
+        case kEnd: return {ViewerAction::show, kInstructionLastTop};
+        case kPageDown: return {ViewerAction::show, std::min(topLine + kPageStep, kInstructionLastTop)};
+        case kPageUp: return {ViewerAction::show, std::max(topLine - kPageStep, 0)};
+        default: break;
     }
     return {ViewerAction::ignore, topLine};
 }

@@ -88,14 +88,12 @@ int run(const std::vector<std::string>& args) {
     if (command == "decompile" && (args.size() == 2 || args.size() == 3)) {
         const std::string bytes = readFile(args[1]);
         bool partial = false;
-        const CellGrid cells =
-            picture::fromImageFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &partial);
+        const CellGrid cells = picture::fromImageFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &partial);
         if (partial) {
             std::cerr << "kazoot-image: " << args[1]
                       << " does not cover the whole screen; the rest is written as blanks\n";
         }
-        const std::string source =
-            picture::writeSource(cells, std::filesystem::path(args[1]).filename().string());
+        const std::string source = picture::writeSource(cells, std::filesystem::path(args[1]).filename().string());
         if (args.size() == 3) {
             writeFile(args[2], source);
         } else {

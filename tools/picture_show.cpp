@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/program_exit.h"
-#include "console/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace kazoot::picture {
 

@@ -22,10 +22,10 @@ constexpr char32_t kLayerEdge = U'|';             // marks both ends of a layer 
 
 // The sixteen colours of the PC palette, by number.
 constexpr std::array<std::string_view, 16> kColourNames = {
-    "black",      "blue",        "green",      "cyan",        // 0-3
-    "red",        "magenta",     "brown",      "light grey",  // 4-7
-    "dark grey",  "light blue",  "light green", "light cyan",  // 8-11
-    "light red",  "light magenta", "yellow",   "white",       // 12-15
+    "black",     "blue",          "green",       "cyan",        // 0-3
+    "red",       "magenta",       "brown",       "light grey",  // 4-7
+    "dark grey", "light blue",    "light green", "light cyan",  // 8-11
+    "light red", "light magenta", "yellow",      "white",       // 12-15
 };
 
 // The keys a written source hands out to its colours, in order of first use:
@@ -137,8 +137,8 @@ public:
             start = end + 1;
             if (!sawMagic) {
                 if (trim(line) != kSourceMagic) {
-                    throw PictureError(lineNumber, "a picture source begins with the line \"" +
-                                                       std::string(kSourceMagic) + "\"");
+                    throw PictureError(lineNumber,
+                                       "a picture source begins with the line \"" + std::string(kSourceMagic) + "\"");
                 }
                 sawMagic = true;
                 continue;
@@ -173,18 +173,10 @@ private:
         switch (section_) {
             case Section::none:
                 throw PictureError(lineNumber, "expected a section: legend, characters, colours or codes");
-            case Section::legend:
-                readLegend(bare, lineNumber);
-                break;
-            case Section::characters:
-                readCharacterRow(line, lineNumber);
-                break;
-            case Section::colours:
-                readColourRow(line, lineNumber);
-                break;
-            case Section::codes:
-                readCode(bare, lineNumber);
-                break;
+            case Section::legend: readLegend(bare, lineNumber); break;
+            case Section::characters: readCharacterRow(line, lineNumber); break;
+            case Section::colours: readColourRow(line, lineNumber); break;
+            case Section::codes: readCode(bare, lineNumber); break;
         }
     }
 
@@ -336,8 +328,8 @@ std::string writeSource(const CellGrid& cells, std::string_view title) {
         std::string line = utf8Encode(keys[attribute]) + " = " + std::to_string(foreground) + " on " +
                            std::to_string(background) + (blink ? " blink" : "");
         line.resize(std::max<std::size_t>(line.size(), 24), ' ');
-        out += line + "# " + std::string(kColourNames[foreground]) + " on " +
-               std::string(kColourNames[background]) + (blink ? ", blinking" : "") + "\n";
+        out += line + "# " + std::string(kColourNames[foreground]) + " on " + std::string(kColourNames[background]) +
+               (blink ? ", blinking" : "") + "\n";
     }
 
     std::vector<std::pair<int, std::uint8_t>> rawCodes;
@@ -380,9 +372,12 @@ std::string writeSource(const CellGrid& cells, std::string_view title) {
 std::vector<std::uint8_t> toImageFile(const CellGrid& cells) {
     std::vector<std::uint8_t> bytes = {
         kKindByte,
-        static_cast<std::uint8_t>(kColourSegment & 0xFF), static_cast<std::uint8_t>(kColourSegment >> 8),
-        0, 0,  // offset 0: the first cell
-        static_cast<std::uint8_t>(kScreenBytes & 0xFF), static_cast<std::uint8_t>(kScreenBytes >> 8),
+        static_cast<std::uint8_t>(kColourSegment & 0xFF),
+        static_cast<std::uint8_t>(kColourSegment >> 8),
+        0,
+        0,  // offset 0: the first cell
+        static_cast<std::uint8_t>(kScreenBytes & 0xFF),
+        static_cast<std::uint8_t>(kScreenBytes >> 8),
     };
     bytes.reserve(kHeaderBytes + kScreenBytes);
     for (const Cell cell : cells) {

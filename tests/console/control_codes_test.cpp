@@ -5,8 +5,8 @@
 namespace kazoot {
 namespace {
 
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 // A control code printed from a starting position, and where it leaves the cursor.
 struct ControlCase {

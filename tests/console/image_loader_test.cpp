@@ -12,8 +12,8 @@ namespace kazoot {
 namespace {
 
 using test::attributeAt;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 // A temporary image folder with files the test writes.
 class ImageLoader : public ::testing::Test {
@@ -21,13 +21,16 @@ protected:
     void SetUp() override {
         s.console.setImageFolder(folder_);
         s.console.setColor(7, 1);
-        s.console.clearScreen();  // every cell blank on blue, as "before"
+        s.console.clearScreen();                   // every cell blank on blue, as "before"
         s.host.pressAt(1.0, HostKey{false, ' '});  // the key that ends a fatal report
     }
     // Write an image: header (kind, segment B800, offset, length) and data.
     void writeImage(const std::string& name, int offset, int length, const std::vector<std::uint8_t>& data,
                     std::uint8_t kind = 0xFD) {
-        std::vector<std::uint8_t> bytes = {kind, 0x00, 0xB8, static_cast<std::uint8_t>(offset & 0xFF),
+        std::vector<std::uint8_t> bytes = {kind,
+                                           0x00,
+                                           0xB8,
+                                           static_cast<std::uint8_t>(offset & 0xFF),
                                            static_cast<std::uint8_t>(offset >> 8),
                                            static_cast<std::uint8_t>(length & 0xFF),
                                            static_cast<std::uint8_t>(length >> 8)};

@@ -8,8 +8,8 @@
 namespace kazoot {
 namespace {
 
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 TEST(Keys, ReadKeyGivesEmptyOrdinaryAndExtendedKeyStrings) {
     ScriptedConsole s;
@@ -109,10 +109,10 @@ TEST_P(Seeding, MixesTheTopBitsOfTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Seeding,
-                         ::testing::Values(SeedCase{1.0, 0x050000, 0x3FF000},          // 3FF0 0000 ...
-                                           SeedCase{1.0, 0x0500AB, 0x3FF0AB},          // low byte kept
-                                           SeedCase{-2.5, 0x050000, 0xC00400},         // C004 0000 ...
-                                           SeedCase{36000.5, 0x050000, 0xD4F100},         // 40E1 9410: 40E1 ^ 9410
+                         ::testing::Values(SeedCase{1.0, 0x050000, 0x3FF000},      // 3FF0 0000 ...
+                                           SeedCase{1.0, 0x0500AB, 0x3FF0AB},      // low byte kept
+                                           SeedCase{-2.5, 0x050000, 0xC00400},     // C004 0000 ...
+                                           SeedCase{36000.5, 0x050000, 0xD4F100},  // 40E1 9410: 40E1 ^ 9410
                                            SeedCase{0.0, 0x050077, 0x000077}));
 
 TEST(Random, DifferentTimesOfDaySeedDifferentSequences) {
@@ -175,26 +175,25 @@ TEST_P(IllegalCall, EndsWithTheFatalReport) {
     EXPECT_EQ(screenText(s.console, 2, 1, 21), "Illegal function call") << test::dumpScreen(s.console);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IllegalCall,
-    ::testing::Values(IllegalCase{"foreground 32", [](Console& c) { c.setColor(32, 0); }},
-                      IllegalCase{"background 16", [](Console& c) { c.setColor(7, 16); }},
-                      IllegalCase{"row 26", [](Console& c) { c.setCursor(26, 1); }},
-                      IllegalCase{"column 0", [](Console& c) { c.setCursor(1, 0); }},
-                      IllegalCase{"column 81", [](Console& c) { c.setCursor(1, 81); }},
-                      IllegalCase{"charAt column 81", [](Console& c) { c.charAt(1, 81); }},
-                      IllegalCase{"tone 32768 Hz", [](Console& c) { c.playTone(32768, 1); }},
-                      IllegalCase{"charAt row 0", [](Console& c) { c.charAt(0, 1); }},
-                      IllegalCase{"tone 36 Hz", [](Console& c) { c.playTone(36, 1); }},
-                      IllegalCase{"negative duration", [](Console& c) { c.playTone(440, -1); }},
-                      IllegalCase{"duration 65536", [](Console& c) { c.playTone(440, 65536); }}));
+INSTANTIATE_TEST_SUITE_P(Cases, IllegalCall,
+                         ::testing::Values(IllegalCase{"foreground 32", [](Console& c) { c.setColor(32, 0); }},
+                                           IllegalCase{"background 16", [](Console& c) { c.setColor(7, 16); }},
+                                           IllegalCase{"row 26", [](Console& c) { c.setCursor(26, 1); }},
+                                           IllegalCase{"column 0", [](Console& c) { c.setCursor(1, 0); }},
+                                           IllegalCase{"column 81", [](Console& c) { c.setCursor(1, 81); }},
+                                           IllegalCase{"charAt column 81", [](Console& c) { c.charAt(1, 81); }},
+                                           IllegalCase{"tone 32768 Hz", [](Console& c) { c.playTone(32768, 1); }},
+                                           IllegalCase{"charAt row 0", [](Console& c) { c.charAt(0, 1); }},
+                                           IllegalCase{"tone 36 Hz", [](Console& c) { c.playTone(36, 1); }},
+                                           IllegalCase{"negative duration", [](Console& c) { c.playTone(440, -1); }},
+                                           IllegalCase{"duration 65536", [](Console& c) { c.playTone(440, 65536); }}));
 
 TEST(FatalReport, WritesTheExactTextsWaitsForAFreshKeyAndSilences) {
     ScriptedConsole s;
     s.console.clearScreen();
     s.console.setCursor(5, 10);
     s.console.printText("here", Ending::stay);
-    s.host.type("a");            // struck before the report: thrown away
+    s.host.type("a");  // struck before the report: thrown away
     s.host.pressAt(5.0, HostKey{false, 'b'});
     try {
         s.console.fatalError("File not found", FaultPlace::imageLoader, "why");
@@ -203,7 +202,8 @@ TEST(FatalReport, WritesTheExactTextsWaitsForAFreshKeyAndSilences) {
         EXPECT_EQ(exit.status, 1);
         EXPECT_EQ(exit.message, "why");
     }
-    EXPECT_EQ(screenText(s.console, 6, 1, 61), "File not found in module KAZOOT   at address 1200:0010" + std::string(7, ' '))
+    EXPECT_EQ(screenText(s.console, 6, 1, 61),
+              "File not found in module KAZOOT   at address 1200:0010" + std::string(7, ' '))
         << test::dumpScreen(s.console);
     EXPECT_EQ(screenText(s.console, 8, 1, 31), "Hit any key to return to system");
     EXPECT_NEAR(s.host.now(), 5.0, 0.01) << "the key struck before the report did not end it";

@@ -7,8 +7,8 @@ namespace {
 
 using test::attr;
 using test::attributeAt;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 class Printing : public ::testing::Test {
 protected:
@@ -129,7 +129,7 @@ TEST_P(NextZone, EmptyTextWithNextZoneEndingReachesTheNextZoneStart) {
 INSTANTIATE_TEST_SUITE_P(Cases, NextZone,
                          ::testing::Values(ZoneCase{22, 5, 29}, ZoneCase{29, 5, 43},  // a zone start moves a whole zone
                                            ZoneCase{1, 5, 15}, ZoneCase{56, 5, 57},
-                                           ZoneCase{57, 6, 1},   // from 57 on: a line end
+                                           ZoneCase{57, 6, 1},  // from 57 on: a line end
                                            ZoneCase{80, 6, 1}));
 
 TEST_F(Printing, TwoNextZonesFromColumn22ReachColumn43) {

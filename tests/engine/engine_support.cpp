@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "flow/main_menu.h"
 
 namespace kazoot::test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_host.h"
 #include "engine/game_state.h"
+#include "hosts/scripted/scripted_host.h"
 #include "support/picture_folder.h"
 
 namespace kazoot::test {

@@ -5,6 +5,7 @@
 #include "engine/play_game.h"
 #include "engine_support.h"
 #include "flow/main_menu.h"
+#include "flow/winner.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -27,7 +28,8 @@ const std::string kArrow = "\xCD\xCD\xCD\x10";
 class GameRun {
 public:
     GameRun(const std::filesystem::path& pictures, const std::vector<std::string>& names, std::int32_t target)
-        : console(host), state(test::gameOf(names, target)) {
+        : console(host),
+          state(test::gameOf(names, target)) {
         console.setImageFolder(pictures);
         host.setIdleLimit(5.0);  // past the KAZOOT window's second
     }
@@ -48,7 +50,7 @@ public:
     // Play until the game returns (true) or waits for keys the script never gives (false).
     bool play() {
         try {
-            playGame(console, state);
+            if (playGame(console, state) == GameEnd::won) showWinner(console, state);
             return true;
         } catch (const ScriptExhausted&) {
             return false;
@@ -285,7 +287,7 @@ TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
         EXPECT_EQ(g->state.selectedDie, c.die);
         EXPECT_EQ(g->state.markerOffset, 3 * c.die - 2);
         EXPECT_EQ(g->text(12, 35, 15), std::string(static_cast<std::size_t>(3 * c.die - 2), ' ') + "^" +
-                                            std::string(static_cast<std::size_t>(14 - 3 * c.die + 2), ' '));
+                                           std::string(static_cast<std::size_t>(14 - 3 * c.die + 2), ' '));
         EXPECT_EQ(visibleArrows(*g), std::vector<int>{c.arrowRow});
         EXPECT_EQ(g->state.selectedOption, (c.arrowRow - 11) / 2 + 1);
         EXPECT_EQ(g->state.optionOffset, c.arrowRow - 11);

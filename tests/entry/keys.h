@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::test {
 

@@ -36,8 +36,8 @@ TEST(EditLine, KeysEditTheTextAndTheFieldCellsAsTheyCome) {
          "xabc.......", 0},
         {"Insert twice is overwrite again", 10, typed("abc") + times(3, kLeft) + kInsert + kInsert + typed("x"), "xbc",
          "xbc .......", 0},
-        {"a full field refuses an insert", 10, typed("abcdefghij") + kLeft + kLeft + kInsert + typed("x"),
-         "abcdefghij", "abcdefghij ", 1},
+        {"a full field refuses an insert", 10, typed("abcdefghij") + kLeft + kLeft + kInsert + typed("x"), "abcdefghij",
+         "abcdefghij ", 1},
         {"overwrite past the end beeps", 2, typed("123"), "12", "12 ", 1},
         {"backspace at the first position does nothing", 10, typed("ab") + kLeft + kLeft + kBackspace, "ab",
          "ab ........", 0},
@@ -51,7 +51,10 @@ TEST(EditLine, KeysEditTheTextAndTheFieldCellsAsTheyCome) {
         {"other extended keys do nothing", 10, typed("a") + kHome + kPageDown + kUp, "a", "a .........", 0},
         {"capital H K M P are letters here", 10, typed("HKMP"), "HKMP", "HKMP.......", 0},
         {"Escape is a character", 10, Keys{kEscape}, "\x1b", "\x1b..........", 0},
-        {"codes that printing acts on are not taken", 10, typed("a\t\x0c\x0b\x1d\x07" "b"), "ab", "ab.........", 0},
+        {"codes that printing acts on are not taken", 10,
+         typed("a\t\x0c\x0b\x1d\x07"
+               "b"),
+         "ab", "ab.........", 0},
         {"a lone NUL key does nothing", 10, typed("a") + HostKey{false, 0}, "a", "a .........", 0},
     };
     for (const EditCase& c : cases) {
@@ -77,7 +80,14 @@ TEST(EditLine, ReturnRedrawsTheFieldToItsWidthAndEndsTheLine) {
         std::string cells;  // the field and the cell after it
     };
     const Case cases[] = {
-        {"Return at once clears the field", 42, 10, Keys{}, "", "          .", },
+        {
+            "Return at once clears the field",
+            42,
+            10,
+            Keys{},
+            "",
+            "          .",
+        },
         {"text then blanks", 42, 10, typed("abc") + kLeft + kLeft, "abc", "abc       ."},
         {"count field after a refused third digit", 51, 2, typed("123"), "12", "12 "},
         {"inserted text", 43, 10, typed("ab") + kLeft + kLeft + kInsert + typed("xy"), "xyab", "xyab      ."},

@@ -41,8 +41,8 @@ TEST_F(PlayerEntry, CountOfOneToTenIsTakenAndAnythingElseRefusedWithTheMessage) 
         const char* typed;
         int count;  // 0: refused
     };
-    const Case cases[] = {{"10", 10}, {"1", 1},   {" 5", 5},  {"5a", 5},  {"1.", 1},  {"11", 0},
-                          {"0", 0},   {"-1", 0},  {"ab", 0},  {"", 0},    {".5", 0},  {"a7", 0}};
+    const Case cases[] = {{"10", 10}, {"1", 1},  {" 5", 5}, {"5a", 5}, {"1.", 1}, {"11", 0},
+                          {"0", 0},   {"-1", 0}, {"ab", 0}, {"", 0},   {".5", 0}, {"a7", 0}};
     for (const Case& c : cases) {
         ScriptedConsole t;
         t.host.setIdleLimit(1.0);
@@ -87,7 +87,9 @@ TEST_F(PlayerEntry, TenPlayersFillRowsFourteenToTwentyThreeAndAreConfirmedInTheW
     // The rows as they stood before the window, kept in the save buffer
     // (rows 14-23, columns 12-68, 57 cells a row): the tenth field is one
     // column further right.
-    const auto saved = [&](int row, int column) { return static_cast<char>(state.saveBuffer[(row - 14) * 57 + column - 12]); };
+    const auto saved = [&](int row, int column) {
+        return static_cast<char>(state.saveBuffer[(row - 14) * 57 + column - 12]);
+    };
     EXPECT_EQ(saved(22, 42), 'P');
     EXPECT_EQ(saved(23, 42), ' ');
     EXPECT_EQ(saved(23, 43), 'P');
@@ -97,7 +99,8 @@ TEST_F(PlayerEntry, TenPlayersFillRowsFourteenToTwentyThreeAndAreConfirmedInTheW
     for (int row = 15; row <= 23; ++row) {
         for (int column = 12; column <= 63; ++column) {
             const bool window = row <= 22 && column >= 15 && column <= 62;
-            const bool shadow = (row >= 16 && (column == 13 || column == 14)) || (row == 23 && column >= 13 && column <= 61);
+            const bool shadow =
+                (row >= 16 && (column == 13 || column == 14)) || (row == 23 && column >= 13 && column <= 61);
             const int expected = window ? attr(15, 0) : shadow ? attr(7, 0) : PlainPictures::kAttribute;
             ASSERT_EQ(attributeAt(s.console, row, column), expected) << row << "," << column << dumpScreen(s.console);
         }
@@ -117,8 +120,10 @@ TEST_F(PlayerEntry, EachAnswerShowsForItsPauseAndEscapeCutsItShort) {
         double seconds;
         bool confirmed;
     };
-    const Case cases[] = {{"y", false, "Yes!", 0.5, true},  {"Y", true, "Yes!", 0.0, true},
-                          {"n", false, "No!", 1.0, false},  {"N", true, "No!", 0.0, false}};
+    const Case cases[] = {{"y", false, "Yes!", 0.5, true},
+                          {"Y", true, "Yes!", 0.0, true},
+                          {"n", false, "No!", 1.0, false},
+                          {"N", true, "No!", 0.0, false}};
     for (const Case& c : cases) {
         RecordingConsole t;
         t.host.setIdleLimit(1.0);

@@ -14,8 +14,8 @@ namespace {
 
 using test::attr;
 using test::attributeAt;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 // Small stand-in pictures, each saying its own name on row 1.
 class StartUpAndMenu : public ::testing::Test {
@@ -141,15 +141,15 @@ TEST_F(StartUpAndMenu, EveryMenuEntryResetsTheTurnVariablesAndKeepsTheLastGame) 
 // again, and the players of the abandoned game still in the state.
 TEST_F(StartUpAndMenu, AbandonedGameAndTheFormComeBackToAFreshMenu) {
     for (const char* name : {"input2.dat", "howhigh.dat", "main.dat"}) writePicture(name);
-    s.host.type("1");                // a game
-    s.host.type("1\rAnn\ry");        // one player, confirmed
-    double at = 1.0;                 // after the half-second "Yes!"
+    s.host.type("1");          // a game
+    s.host.type("1\rAnn\ry");  // one player, confirmed
+    double at = 1.0;           // after the half-second "Yes!"
     const auto later = [&](HostKey key) { s.host.pressAt(at += 0.1, key); };
-    later(HostKey{false, 13});       // the first target score, 1000
-    later(HostKey{true, 77});        // the die marker one die right
-    later(HostKey{true, 80});        // the option arrow one row down
+    later(HostKey{false, 13});  // the first target score, 1000
+    later(HostKey{true, 77});   // the die marker one die right
+    later(HostKey{true, 80});   // the option arrow one row down
     later(HostKey{false, 'q'});
-    later(HostKey{false, 'q'});      // abandoned
+    later(HostKey{false, 'q'});  // abandoned
     s.host.setIdleLimit(1.0);
     EXPECT_THROW(mainMenu(s.console, state), ScriptExhausted);
     EXPECT_EQ(screenText(s.console, 1, 1, 8), "menu.dat") << test::dumpScreen(s.console);

@@ -53,8 +53,8 @@ TEST(PictureSource, EveryCellSurvivesImageToSourceToImage) {
 TEST(PictureSource, CodesThatShowAsBlanksAreKeptApartFromTheBlank) {
     CellGrid grid;
     grid.fill(0x0720);
-    grid[0] = 0x0700;         // code 0
-    grid[1] = 0x07FF;         // code 255
+    grid[0] = 0x0700;  // code 0
+    grid[1] = 0x07FF;  // code 255
     grid[kCellCount - 1] = 0x0700;
     const std::string source = writeSource(grid);
     EXPECT_NE(source.find("\ncodes\n"), std::string::npos) << source;
@@ -157,8 +157,8 @@ TEST(PictureTool, DecompilesAndCompilesBackToTheSameBytes) {
     const auto original = dir / "original.dat";
     {
         const auto bytes = toImageFile(everyCodeAndAttribute());
-        std::ofstream(original, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(original, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     ASSERT_EQ(runTool("decompile '" + original.string() + "' '" + (dir / "edited.pic").string() + "'"), 0);
     ASSERT_EQ(runTool("compile '" + (dir / "edited.pic").string() + "' '" + (dir / "again.dat").string() + "'"), 0);

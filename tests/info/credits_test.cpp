@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "info/credits.h"
 #include "info/credits_list.h"
 #include "support/screen.h"
@@ -14,8 +14,8 @@ namespace {
 using test::attr;
 using test::attributeAt;
 using test::dumpScreen;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 constexpr HostKey kReturn{false, 13};
 constexpr HostKey kSpace{false, 32};
@@ -39,10 +39,10 @@ struct Group {
     int color;
 };
 const Group kGroups[] = {
-    {"Author", 12},          {"Producers", 11},       {"Director", 10},      {"Assistant Director", 9},
-    {"Screen Designers", 13}, {"Screen Advisors", 7}, {"Opening Screen", 6}, {"Instructions", 5},
-    {"Kazoot Screen", 4},    {"Credits", 3},          {"Devotions", 2},      {"Music", 13},
-    {"Ending Screen", 12},   {"Registration Form", 1},
+    {"Author", 12},           {"Producers", 11},        {"Director", 10},      {"Assistant Director", 9},
+    {"Screen Designers", 13}, {"Screen Advisors", 7},   {"Opening Screen", 6}, {"Instructions", 5},
+    {"Kazoot Screen", 4},     {"Credits", 3},           {"Devotions", 2},      {"Music", 13},
+    {"Ending Screen", 12},    {"Registration Form", 1},
 };
 
 TEST(Credits, ListHasFourteenGroupsWithTheirLabelsColoursAndNameCounts) {
@@ -67,7 +67,8 @@ TEST(Credits, EveryLabelLengthPutsTheLabelAt22AndTheNameAt43) {
         printCreditLine(s.console, label, "Name");
         EXPECT_EQ(screenText(s.console, 23, 1, 80), creditRow(label, "Name")) << "label length " << length;
         for (int column = 1; column <= 46; ++column) {
-            EXPECT_EQ(attributeAt(s.console, 23, column), attr(13, 0)) << "label length " << length << " column " << column;
+            EXPECT_EQ(attributeAt(s.console, 23, column), attr(13, 0))
+                << "label length " << length << " column " << column;
         }
         EXPECT_EQ(s.console.cursorRow(), 24);
         EXPECT_EQ(s.console.cursorColumn(), 1);
@@ -127,7 +128,8 @@ TEST(Credits, TitleRisesOneRowPerLineWithRowTwentyFiveBlank) {
             EXPECT_EQ(attributeAt(s.console, line.row, 43), attr(line.color, 0)) << c.when << " row " << line.row;
         }
         for (int row = 1; row <= 25; ++row) {
-            EXPECT_EQ(screenText(s.console, row, 1, 80), expected[row]) << c.when << " row " << row << dumpScreen(s.console);
+            EXPECT_EQ(screenText(s.console, row, 1, 80), expected[row])
+                << c.when << " row " << row << dumpScreen(s.console);
         }
         EXPECT_EQ(attributeAt(s.console, c.titleRow, 32), attr(14, 0)) << c.when;
         EXPECT_EQ(attributeAt(s.console, 25, 1), attr(15, 0)) << c.when;

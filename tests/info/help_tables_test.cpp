@@ -12,14 +12,15 @@ namespace {
 using test::attr;
 using test::attributeAt;
 using test::dumpScreen;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 // Paint the window's interior as the turn loop leaves it: bright white on
 // black, with X in every cell so that what a table does not cover shows.
 void openWindow(Console& console, int bottom) {
     for (int row = 5; row <= bottom; ++row) {
-        for (int column = 14; column <= 39; ++column) console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
+        for (int column = 14; column <= 39; ++column)
+            console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
     }
 }
 
@@ -71,7 +72,8 @@ TEST(HelpTables, WriteTheirLinesExactlyInGreyAndLeaveTheRestOfTheWindow) {
         for (int row = 5; row <= bottom; ++row) {
             const std::string& line = table.lines[row - 5];
             const int width = static_cast<int>(line.size());
-            EXPECT_EQ(screenText(s.console, row, 15, width), line) << table.name << " row " << row << dumpScreen(s.console);
+            EXPECT_EQ(screenText(s.console, row, 15, width), line)
+                << table.name << " row " << row << dumpScreen(s.console);
             EXPECT_EQ(s.console.charAt(row, 14), 'X') << table.name << " row " << row;
             EXPECT_EQ(s.console.charAt(row, 15 + width), 'X') << table.name << " writes past its text on row " << row;
             for (int column = 15; column < 15 + width; ++column) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "info/instructions.h"
 #include "support/screen.h"
 
@@ -13,8 +13,8 @@ namespace {
 using test::attr;
 using test::attributeAt;
 using test::dumpScreen;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 const std::string kUpKey{'\0', 72};
 const std::string kDownKey{'\0', 80};
@@ -32,7 +32,8 @@ std::string padded(std::string text) {
 // Fill the window's interior with X so that every cell the viewer leaves out shows.
 void fillWindow(Console& console) {
     for (int row = 5; row <= 19; ++row) {
-        for (int column = 14; column <= 67; ++column) console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
+        for (int column = 14; column <= 67; ++column)
+            console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
     }
 }
 
@@ -117,21 +118,32 @@ TEST(InstructionsViewer, ScrollingShowsTheLinesTheKeysLeadTo) {
         std::string lastRow;               // row 19
     };
     const Case cases[] = {
-        {"End shows lines 39-53", {kEndKey}, {"Walk on 1 = 2000", "Walk on 5 = 1000"},
+        {"End shows lines 39-53",
+         {kEndKey},
+         {"Walk on 1 = 2000", "Walk on 5 = 1000"},
          "straight and you get 1500 points."},
-        {"End then Down changes nothing", {kEndKey, kDownKey}, {"Walk on 1 = 2000"},
+        {"End then Down changes nothing",
+         {kEndKey, kDownKey},
+         {"Walk on 1 = 2000"},
          "straight and you get 1500 points."},
         {"one Page Down shows lines 15-29", {kPageDownKey}, {"", "To Play:"}, "How to obtain points:"},
-        {"two Page Downs show lines 29-43", {kPageDownKey, kPageDownKey}, {"How to obtain points:", "1 = 100"},
+        {"two Page Downs show lines 29-43",
+         {kPageDownKey, kPageDownKey},
+         {"How to obtain points:", "1 = 100"},
          "For example:"},
-        {"three Page Downs stop at lines 39-53", {"Q", "Q", "Q"}, {"Walk on 1 = 2000"},
+        {"three Page Downs stop at lines 39-53",
+         {"Q", "Q", "Q"},
+         {"Walk on 1 = 2000"},
          "straight and you get 1500 points."},
-        {"End then Page Up shows lines 25-39", {"O", kPageUpKey},
+        {"End then Page Up shows lines 25-39",
+         {"O", kPageUpKey},
          {"Player 2 then has the option of rolling those dice", "and adding to running score or picking them up and",
           " rolling all 5 dice."},
          "Walk on 1 = 2000"},
-        {"capital P scrolls down one line, capital C is ignored", {"P", "C"},
-         {"The game is KAZOOT!  It is played with 5 dice"}, "To Play:"},
+        {"capital P scrolls down one line, capital C is ignored",
+         {"P", "C"},
+         {"The game is KAZOOT!  It is played with 5 dice"},
+         "To Play:"},
         {"Down then Up is back at the top", {kDownKey, kUpKey}, {"INSTRUCTIONS"}, ""},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 
 #include "console/maker_settings.h"
 #include "console/program_exit.h"
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "info/mail_in_form.h"
 #include "support/screen.h"
 
@@ -15,8 +15,8 @@ namespace {
 using test::attr;
 using test::attributeAt;
 using test::dumpScreen;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 const std::string kPrompt = "Press P to Print  V to View";
 
@@ -140,16 +140,14 @@ TEST(MailInForm, EachPrinterFailureEndsTheGameWithItsReport) {
         const char* report;
     };
     const Case cases[] = {
-        {PrinterStatus::unavailable, "Device unavailable"},
-        {PrinterStatus::timeout, "Device timeout"},
-        {PrinterStatus::outOfPaper, "Out of paper"},
-        {PrinterStatus::fault, "Device fault"},
+        {PrinterStatus::unavailable, "Device unavailable"}, {PrinterStatus::timeout, "Device timeout"},
+        {PrinterStatus::outOfPaper, "Out of paper"},        {PrinterStatus::fault, "Device fault"},
         {PrinterStatus::ioError, "Device I/O error"},
     };
     for (const Case& c : cases) {
         ScriptedConsole s;
         s.host.failPrinter(c.status);
-        s.host.type("p ");                          // choose, and the printer is ready
+        s.host.type("p ");                         // choose, and the printer is ready
         s.host.pressAt(5.0, HostKey{false, 'x'});  // the report's key, after its pause
         int status = -1;
         try {

@@ -9,8 +9,8 @@ namespace kazoot {
 namespace {
 
 using test::dumpScreen;
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 TEST(PrinterLine, WrapsAfterEightyCharactersAndEndsEveryLineWithCrLf) {
     struct Case {

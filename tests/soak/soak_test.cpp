@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_host.h"
 #include "engine/game_state.h"
 #include "engine/play_game.h"
 #include "flow/main_menu.h"
+#include "flow/winner.h"
 #include "fuzz/game_watch.h"
+#include "hosts/scripted/scripted_host.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -157,12 +158,8 @@ private:
                 for (std::uint8_t scan : {kDown, kPageDown, kEnd, kUp, kHome}) queued_.push_back(HostKey{true, scan});
                 queued_.push_back(plain('c'));
                 return plain('i');
-            case 1:
-                queued_.push_back(plain(' '));
-                return plain('p');
-            default:
-                queued_.push_back(plain(' '));
-                return plain('o');
+            case 1: queued_.push_back(plain(' ')); return plain('p');
+            default: queued_.push_back(plain(' ')); return plain('o');
         }
     }
 
@@ -237,7 +234,7 @@ TEST(Soak, RandomGamesAllEndWithASortedStableRanking) {
         bot.newGame();
 
         try {
-            playGame(console, state);
+            if (playGame(console, state) == GameEnd::won) showWinner(console, state);
         } catch (const ScriptExhausted&) {
             FAIL() << "the game stopped waiting\n" << test::dumpScreen(console);
         }

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound.h"
+#include "hosts/sound/sound.h"
 
 namespace kazoot {
 namespace {
@@ -139,7 +139,8 @@ TEST(SoundDevice, OpeningTheDeviceLeavesTheGamesSignalHandling) {
     ScratchFolder scratch;
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (scratch.path() / "audio.raw").c_str(), 1);
-    struct sigaction interruptBefore {}, terminateBefore {}, interruptAfter {}, terminateAfter {};
+    struct sigaction interruptBefore {
+    }, terminateBefore{}, interruptAfter{}, terminateAfter{};
     sigaction(SIGINT, nullptr, &interruptBefore);
     sigaction(SIGTERM, nullptr, &terminateBefore);
     {
@@ -189,8 +190,7 @@ TEST(SoundDevice, RollComesOutAsFiveTonesOfATickEach) {
     const std::string input = "sox -t raw -r " + std::to_string(rate) + " -e signed -b 16 -c 1 " +
                               (std::endian::native == std::endian::little ? "-L " : "-B ") + file.string() + " -n ";
     const std::string trimSilence = "silence 1 0 0.1% ";  // from the first sound to the last
-    const std::string length =
-        outputOf(input + trimSilence + "reverse " + trimSilence + "reverse stat");
+    const std::string length = outputOf(input + trimSilence + "reverse " + trimSilence + "reverse stat");
     EXPECT_NEAR(statValue(length, "Length (seconds):"), 5 * kTick, 0.002) << length;
 
     for (int k = 0; k < 5; ++k) {

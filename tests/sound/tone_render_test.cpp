@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/sound_wave.h"
+#include "hosts/sound/sound_wave.h"
 
 namespace kazoot {
 namespace {

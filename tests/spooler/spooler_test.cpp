@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/spooler.h"
+#include "hosts/spooler/spooler.h"
 
 namespace kazoot {
 namespace {
@@ -83,7 +83,8 @@ TEST_F(SpoolerTest, TakesLpBeforeLprAndLprWhenThereIsNoLp) {
         const char* expected;  // the file the chosen spooler wrote
     };
     for (const Case c : {Case{true, true, "from-lp"}, Case{false, true, "from-lpr"}, Case{true, false, "from-lp"}}) {
-        SCOPED_TRACE(std::string("lp ") + (c.withLp ? "present" : "absent") + ", lpr " + (c.withLpr ? "present" : "absent"));
+        SCOPED_TRACE(std::string("lp ") + (c.withLp ? "present" : "absent") + ", lpr " +
+                     (c.withLpr ? "present" : "absent"));
         fs::remove_all(folder_ / "bin");
         fs::create_directory(folder_ / "bin");
         fs::remove(folder_ / "from-lp");
@@ -174,10 +175,11 @@ TEST_F(SpoolerTest, SpoolerStartsInASessionOfItsOwnWithNoSignalsBlockedOrIgnored
     // and whether it leads its own session (field 6 of /proc/self/stat is the session).
     const std::string out = "\"" + (folder_ / "signals").string() + "\"";
     spooler("lp",
-            "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > " + out +
+            "BEGIN { while ((getline line < \"/proc/self/status\") > 0) if (line ~ /^Sig(Blk|Ign)/) print line > " +
+                out +
                 "; getline stat < \"/proc/self/stat\"; split(stat, field, \" \");"
-                " print (field[1] == field[6] ? \"own session\" : \"game's session\") > " + out +
-                "; while ((getline line) > 0) {} }",
+                " print (field[1] == field[6] ? \"own session\" : \"game's session\") > " +
+                out + "; while ((getline line) > 0) {} }",
             "/usr/bin/awk -f");
     sigset_t blocked;
     sigemptyset(&blocked);

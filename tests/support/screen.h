@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::test {
 
@@ -27,7 +27,8 @@ std::string dumpScreen(const Console& console);
 // A scripted host and a console on it, the usual pair of a screen test.
 struct ScriptedConsole {
     explicit ScriptedConsole(double startSecondsSinceMidnight = 36000.0)
-        : host(startSecondsSinceMidnight), console(host) {}
+        : host(startSecondsSinceMidnight),
+          console(host) {}
     ScriptedHost host;
     Console console;
 };

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "console/terminal_keys.h"
+#include "hosts/terminal/terminal_keys.h"
 
 namespace kazoot {
 namespace {

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <set>
 
-#include "console/terminal_style.h"
+#include "hosts/terminal/terminal_style.h"
 
 namespace kazoot {
 namespace {

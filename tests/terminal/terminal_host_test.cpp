@@ -1,4 +1,4 @@
-#include "console/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -135,9 +135,9 @@ TEST_F(PtyTerminal, HomeEndAndArrowsArriveWhicheverSequenceTheTerminalSends) {
         HostKey key;
     };
     const Sequence sequences[] = {
-        {"\033[1~", extended(71)}, {"\033[H", extended(71)}, {"\033OH", extended(71)}, {"\033[7~", extended(71)},
-        {"\033[4~", extended(79)}, {"\033[F", extended(79)}, {"\033OF", extended(79)}, {"\033[8~", extended(79)},
-        {"\033[A", extended(72)},  {"\033OA", extended(72)}, {"\033[D", extended(75)}, {"\033OC", extended(77)},
+        {"\033[1~", extended(71)}, {"\033[H", extended(71)},  {"\033OH", extended(71)},  {"\033[7~", extended(71)},
+        {"\033[4~", extended(79)}, {"\033[F", extended(79)},  {"\033OF", extended(79)},  {"\033[8~", extended(79)},
+        {"\033[A", extended(72)},  {"\033OA", extended(72)},  {"\033[D", extended(75)},  {"\033OC", extended(77)},
         {"\033[5~", extended(73)}, {"\033[6~", extended(81)}, {"\033[2~", extended(82)}, {"\033[3~", extended(83)},
     };
     for (const char* term : {"tmux-256color", "xterm-256color", "xterm", "screen", "linux"}) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_host.h"
+#include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::test {
 
@@ -29,7 +29,8 @@ public:
 // A recording host and a console on it.
 struct RecordingConsole {
     explicit RecordingConsole(double startSecondsSinceMidnight = 36000.0)
-        : host(startSecondsSinceMidnight), console(host) {}
+        : host(startSecondsSinceMidnight),
+          console(host) {}
     RecordingHost host;
     Console console;
 };

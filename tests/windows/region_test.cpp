@@ -6,8 +6,8 @@
 namespace kazoot {
 namespace {
 
-using test::ScriptedConsole;
 using test::screenText;
+using test::ScriptedConsole;
 
 constexpr Cell kUntouched = 0xBEEF;  // a buffer word no save should reach
 
@@ -75,7 +75,8 @@ TEST_F(RegionTest, RestoreElsewhereReproducesTheRectangleThere) {
 }
 
 TEST_F(RegionTest, RectanglesOffTheScreenOrInvertedAreRefused) {
-    const int rectangles[][4] = {{0, 1, 5, 5}, {1, 0, 5, 5}, {20, 1, 26, 5}, {1, 75, 3, 81}, {5, 1, 4, 5}, {1, 5, 3, 4}};
+    const int rectangles[][4] = {{0, 1, 5, 5},   {1, 0, 5, 5}, {20, 1, 26, 5},
+                                 {1, 75, 3, 81}, {5, 1, 4, 5}, {1, 5, 3, 4}};
     SaveBuffer full{};
     full.fill(0x4141);
     for (const auto& r : rectangles) {
@@ -96,7 +97,10 @@ TEST(PutText, WritesCodesAsGlyphsWithOneAttributeLeavingCursorAndColours) {
     const Case cases[] = {
         {"plain", "Hello", 3, 5, 2 * 80 + 4},
         {"past column 80 into the next row", "0123456789", 4, 75, 3 * 80 + 74},
-        {"control codes are glyphs", std::string("a\x07\x0d\x0c\x1d" "b"), 10, 1, 9 * 80},
+        {"control codes are glyphs",
+         std::string("a\x07\x0d\x0c\x1d"
+                     "b"),
+         10, 1, 9 * 80},
         {"ending in the last cell", "xyz", 25, 78, 1997},
     };
     for (const Case& c : cases) {

@@ -16,8 +16,8 @@ TEST(Wait, OutOfRangeLengthsBecomeOneSecondInTheCallersVariable) {
         float after;
         double lasts;
     };
-    const Case cases[] = {{0.0f, 1.0f, 1.0}, {-5.0f, 1.0f, 1.0}, {86399.5f, 1.0f, 1.0}, {0.5f, 0.5f, 0.5},
-                          {2.25f, 2.25f, 2.25}};
+    const Case cases[] = {
+        {0.0f, 1.0f, 1.0}, {-5.0f, 1.0f, 1.0}, {86399.5f, 1.0f, 1.0}, {0.5f, 0.5f, 0.5}, {2.25f, 2.25f, 2.25}};
     for (const Case& c : cases) {
         ScriptedConsole s;
         float seconds = c.seconds;

@@ -25,8 +25,9 @@ char patternAt(int row, int column) { return static_cast<char>('a' + ((row - 1) 
 void fillPattern(Console& console) {
     for (int row = 1; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
-            console.setCell(row, column,
-                            static_cast<Cell>(static_cast<std::uint8_t>(patternAt(row, column)) | kPatternAttribute << 8));
+            console.setCell(
+                row, column,
+                static_cast<Cell>(static_cast<std::uint8_t>(patternAt(row, column)) | kPatternAttribute << 8));
         }
     }
 }
@@ -118,8 +119,8 @@ TEST(Makewind, HelpWindowGrowsInNineFramesAndEndsFramedTitledAndShadowed) {
                           static_cast<Cell>(static_cast<std::uint8_t>(patternAt(row, column)) | kShadow << 8))
                     << "row " << row << ", column " << column;
             } else {
-                EXPECT_TRUE(isPattern(cells, row, column)) << "row " << row << ", column " << column
-                                                           << dumpScreen(s.console);
+                EXPECT_TRUE(isPattern(cells, row, column))
+                    << "row " << row << ", column " << column << dumpScreen(s.console);
             }
         }
     }
@@ -181,7 +182,7 @@ TEST(Makewind, NoScoreBannerOpensAtOnceWithItsShadow) {
 TEST(Makewind, FrameStylesAndOutOfRangeStylesDrawingBlank) {
     struct Case {
         int style;
-        const char* top;     // 3 x 3 frame around a one-cell interior, raw codes
+        const char* top;  // 3 x 3 frame around a one-cell interior, raw codes
         const char* middle;
         const char* bottom;
         int styleAfter;

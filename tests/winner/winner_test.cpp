@@ -28,8 +28,7 @@ protected:
 
     // Show the screen for these players; a key arrives at `keyAt` seconds.
     // Returns the moment showWinner returned.
-    double show(test::ScriptedConsole& s, GameState& state, const std::vector<Player>& players,
-                double keyAt = 100.0) {
+    double show(test::ScriptedConsole& s, GameState& state, const std::vector<Player>& players, double keyAt = 100.0) {
         resetTurnVariables(state);
         state.diceToRoll = 2;
         state.playerCount = static_cast<std::int16_t>(players.size());

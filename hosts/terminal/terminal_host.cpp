@@ -1,4 +1,4 @@
-#include "console/terminal_host.h"
+#include "hosts/terminal/terminal_host.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "console/program_exit.h"
-#include "console/terminal_keys.h"
+#include "hosts/terminal/terminal_keys.h"
 
 namespace kazoot {
 
@@ -46,12 +46,9 @@ std::string capability(const char* name) {
 ProgramExit exitForSignal(int signal) {
     const int status = 128 + signal;  // the shell's convention for a death by signal
     switch (signal) {
-        case SIGINT:
-            return {status, "Kazoot was interrupted (Ctrl+C)."};
-        case SIGTERM:
-            return {status, "Kazoot was ended by a termination signal."};
-        default:
-            return {status, "Kazoot lost its terminal."};
+        case SIGINT: return {status, "Kazoot was interrupted (Ctrl+C)."};
+        case SIGTERM: return {status, "Kazoot was ended by a termination signal."};
+        default: return {status, "Kazoot lost its terminal."};
     }
 }
 
@@ -59,8 +56,7 @@ ProgramExit exitForSignal(int signal) {
 
 TerminalHost::TerminalHost() : TerminalHost(STDIN_FILENO, STDOUT_FILENO) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd)
-    : inputFd_(inputFd), signals_(inputFd, outputFd) {
+TerminalHost::TerminalHost(int inputFd, int outputFd) : inputFd_(inputFd), signals_(inputFd, outputFd) {
     // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
     // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
@@ -167,7 +163,7 @@ void TerminalHost::readInput() {
             continue;
         }
         const auto key = hostKeyFromCurses(isKeyCode, static_cast<std::uint32_t>(value));
-            if (!key) continue;
+        if (!key) continue;
         if (keys_.size() < kKeyQueueLimit) keys_.push_back(*key);
         quietSince_ = steadySeconds();
     }

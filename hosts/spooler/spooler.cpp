@@ -1,4 +1,4 @@
-#include "console/spooler.h"
+#include "hosts/spooler/spooler.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -138,8 +138,8 @@ public:
         posix_spawnattr_setsigmask(&attributes_, &none);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH,
-                           SIGALRM}) {
+        for (int signal :
+             {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH, SIGALRM}) {
             sigaddset(&defaults, signal);
         }
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
@@ -229,14 +229,14 @@ PrinterResult runSpooler(const std::string& path, std::string_view job) {
     int inputPipe[2];
     int errorPipe[2];
     if (::pipe2(inputPipe, O_CLOEXEC) != 0) {
-        return {PrinterStatus::unavailable, "Kazoot could not open a pipe to the print spooler " + name + ": " +
-                                                std::strerror(errno) + "."};
+        return {PrinterStatus::unavailable,
+                "Kazoot could not open a pipe to the print spooler " + name + ": " + std::strerror(errno) + "."};
     }
     FileDescriptor inputRead(inputPipe[0]);
     FileDescriptor input(inputPipe[1]);
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return {PrinterStatus::unavailable, "Kazoot could not open a pipe to the print spooler " + name + ": " +
-                                                std::strerror(errno) + "."};
+        return {PrinterStatus::unavailable,
+                "Kazoot could not open a pipe to the print spooler " + name + ": " + std::strerror(errno) + "."};
     }
     FileDescriptor errors(errorPipe[0]);
     FileDescriptor errorsWrite(errorPipe[1]);
@@ -263,20 +263,20 @@ PrinterResult runSpooler(const std::string& path, std::string_view job) {
     const std::string because = complaint.empty() ? "." : ": " + complaint;
 
     if (status == -1) {
-        return {PrinterStatus::ioError, "Kazoot lost track of the print spooler " + name +
-                                            " and cannot tell whether it took the form."};
+        return {PrinterStatus::ioError,
+                "Kazoot lost track of the print spooler " + name + " and cannot tell whether it took the form."};
     }
     if (WIFSIGNALED(status)) {
         return {PrinterStatus::ioError, "The print spooler " + name + " was stopped by signal " +
-                                            std::to_string(WTERMSIG(status)) + " before it took the form" +
-                                            because};
+                                            std::to_string(WTERMSIG(status)) + " before it took the form" + because};
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         return {PrinterStatus::ioError, "The print spooler " + name + " refused the form (exit status " +
                                             std::to_string(WEXITSTATUS(status)) + ")" + because};
     }
     if (!delivery.whole) {
-        const std::string why = delivery.writeError == EPIPE ? "it stopped reading" : std::strerror(delivery.writeError);
+        const std::string why =
+            delivery.writeError == EPIPE ? "it stopped reading" : std::strerror(delivery.writeError);
         return {PrinterStatus::ioError,
                 "The print spooler " + name + " did not take the whole form (" + why + ")" + because};
     }
@@ -296,8 +296,7 @@ PrinterResult Spooler::send(std::string_view bytes) {
             if (!program_.empty()) break;
         }
         if (program_.empty()) {
-            return {PrinterStatus::unavailable,
-                    "Kazoot found no print spooler: neither lp nor lpr is on the PATH."};
+            return {PrinterStatus::unavailable, "Kazoot found no print spooler: neither lp nor lpr is on the PATH."};
         }
         job_.clear();
         open_ = true;

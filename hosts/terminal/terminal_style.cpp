@@ -1,4 +1,4 @@
-#include "console/terminal_style.h"
+#include "hosts/terminal/terminal_style.h"
 
 #include <array>
 
@@ -37,12 +37,9 @@ short cursesColor(int pcColor) {
 // Number of colour pairs the mode uses, pair 0 included.
 int pairCount(ColorMode mode) {
     switch (mode) {
-        case ColorMode::sixteen:
-            return 16 * 8;  // 16 foregrounds on 8 backgrounds
-        case ColorMode::eight:
-            return 8 * 8;
-        case ColorMode::monochrome:
-            return 1;
+        case ColorMode::sixteen: return 16 * 8;  // 16 foregrounds on 8 backgrounds
+        case ColorMode::eight: return 8 * 8;
+        case ColorMode::monochrome: return 1;
     }
     return 1;
 }
@@ -58,14 +55,12 @@ PairColors pairColors(int pair, ColorMode mode) {
 
 // The pair and attributes that draw a cell with this PC attribute byte.
 CellStyle cellStyle(std::uint8_t attribute, ColorMode mode) {
-    const int foreground = attribute & 0x0F;        // bits 0-3
+    const int foreground = attribute & 0x0F;         // bits 0-3
     const int background = (attribute >> 4) & 0x07;  // bits 4-6
     CellStyle style;
     style.blink = (attribute & 0x80) != 0;  // bit 7
     switch (mode) {
-        case ColorMode::sixteen:
-            style.pair = static_cast<short>(background * 16 + foregroundSlot(foreground));
-            break;
+        case ColorMode::sixteen: style.pair = static_cast<short>(background * 16 + foregroundSlot(foreground)); break;
         case ColorMode::eight:
             style.pair = static_cast<short>(background * 8 + foregroundSlot(foreground & 7));
             style.bold = (foreground & 8) != 0;

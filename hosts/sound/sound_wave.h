@@ -47,12 +47,12 @@ public:
 private:
     struct Segment {
         double frequencyHz = 0.0;
-        std::int64_t length = 0;  // in samples
-        std::int64_t done = 0;    // samples rendered so far
-        bool rampIn = false;      // starts from silence
-        bool rampOut = false;     // ends in silence
-        bool tailDecided = false; // rampOut is settled
-        bool fading = false;      // cut short by fadeOut
+        std::int64_t length = 0;   // in samples
+        std::int64_t done = 0;     // samples rendered so far
+        bool rampIn = false;       // starts from silence
+        bool rampOut = false;      // ends in silence
+        bool tailDecided = false;  // rampOut is settled
+        bool fading = false;       // cut short by fadeOut
     };
 
     // One sample of the front segment, moving the wave on.
@@ -63,9 +63,9 @@ private:
     std::int64_t leadSamples_;
     double maxQueuedSamples_;
     std::deque<Segment> segments_;
-    double phase_ = 0.0;         // position in the current wave period, 0 <= phase < 1
-    double lengthCarry_ = 0.0;   // rounding left over from the last segment's length
-    bool sounding_ = false;      // the last sample rendered was part of a tone that runs on
+    double phase_ = 0.0;        // position in the current wave period, 0 <= phase < 1
+    double lengthCarry_ = 0.0;  // rounding left over from the last segment's length
+    bool sounding_ = false;     // the last sample rendered was part of a tone that runs on
 };
 
 // Render tones and rests one after the other into samples, as the speaker

@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "hosts/terminal/terminal_keys.h"
 
 #include <curses.h>
 

@@ -4,10 +4,10 @@
 #include <deque>
 
 #include "console/host.h"
-#include "console/sound.h"
-#include "console/spooler.h"
-#include "console/terminal_signals.h"
-#include "console/terminal_style.h"
+#include "hosts/sound/sound.h"
+#include "hosts/spooler/spooler.h"
+#include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/terminal_style.h"
 
 struct screen;  // curses' SCREEN
 
@@ -75,9 +75,9 @@ private:
     ColorMode colorMode_ = ColorMode::monochrome;
     std::deque<HostKey> keys_;
     CellGrid shown_{};
-    bool haveShown_ = false;  // shown_ holds what the terminal shows
-    bool redraw_ = true;      // the terminal changed size (or was never drawn): draw every cell
-    bool hungUp_ = false;     // the terminal went away
+    bool haveShown_ = false;         // shown_ holds what the terminal shows
+    bool redraw_ = true;             // the terminal changed size (or was never drawn): draw every cell
+    bool hungUp_ = false;            // the terminal went away
     bool inputSeenEmpty_ = false;    // the last idle ended with no input waiting
     bool pollFoundNothing_ = false;  // the last pollKey had no key to give
     double quietSince_ = 0.0;        // steady time of the last key or change of screen

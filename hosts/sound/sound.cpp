@@ -1,4 +1,4 @@
-#include "console/sound.h"
+#include "hosts/sound/sound.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
@@ -8,16 +8,16 @@
 #include <thread>
 
 #include "console/host.h"
-#include "console/sound_wave.h"
+#include "hosts/sound/sound_wave.h"
 
 namespace kazoot {
 
 namespace {
 
-constexpr int kWantedRate = 48000;           // samples a second; SDL converts if the card wants another
-constexpr Uint16 kCallbackSamples = 512;     // about 11 ms a buffer at 48 kHz
-constexpr double kMinLeadSeconds = 0.03;     // covers a tone the console starts a little late
-constexpr double kMaxQueuedSeconds = 1.0;    // the sound has fallen this far behind the game: start afresh
+constexpr int kWantedRate = 48000;         // samples a second; SDL converts if the card wants another
+constexpr Uint16 kCallbackSamples = 512;   // about 11 ms a buffer at 48 kHz
+constexpr double kMinLeadSeconds = 0.03;   // covers a tone the console starts a little late
+constexpr double kMaxQueuedSeconds = 1.0;  // the sound has fallen this far behind the game: start afresh
 constexpr auto kCloseFadeLimit = std::chrono::milliseconds(100);  // longest wait for the last fade on closing
 
 // ALSA's error reports go to standard error, which is the game's screen.
@@ -32,8 +32,7 @@ struct SoundOutput::Device {
     SDL_AudioDeviceID id = 0;
     ToneQueue queue;
 
-    explicit Device(int sampleRate, double leadSeconds)
-        : queue(sampleRate, leadSeconds, kMaxQueuedSeconds) {}
+    explicit Device(int sampleRate, double leadSeconds) : queue(sampleRate, leadSeconds, kMaxQueuedSeconds) {}
     ~Device() {
         if (id != 0) SDL_CloseAudioDevice(id);
     }

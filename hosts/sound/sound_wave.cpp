@@ -1,4 +1,4 @@
-#include "console/sound_wave.h"
+#include "hosts/sound/sound_wave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,9 @@ namespace kazoot {
 
 namespace {
 
-constexpr double kPeak = 8192.0;        // a quarter of full scale: a square wave is loud at any level
-constexpr double kRampSeconds = 0.002;  // fade in and out over 2 ms: short enough to go unheard, long enough not to click
+constexpr double kPeak = 8192.0;  // a quarter of full scale: a square wave is loud at any level
+constexpr double kRampSeconds =
+    0.002;  // fade in and out over 2 ms: short enough to go unheard, long enough not to click
 
 // The running integral of a square wave of period 1 that is +1 over the first
 // half of each period and -1 over the second: a triangle wave.
