@@ -31,6 +31,8 @@ protected:
     static void SetUpTestSuite() {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The offscreen driver's GL surfaces keep their first size: draw in software.
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
     }
 
     // Push a key press (and its text, if any) as the window system would.
