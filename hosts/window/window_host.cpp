@@ -1,5 +1,8 @@
 #include "hosts/window/window_host.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -96,6 +99,12 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
     // Square pixels are copied as blocks; the 4:3 shape stretches each scan
     // line by about 1.35, which only smoothing shows evenly.
     SDL_SetTextureScaleMode(sdl_->texture, options_.pcAspect ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(sdl_->window, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
+        x11Display_ = system.info.x11.display;
+        x11Fd_ = XConnectionNumber(system.info.x11.display);
+    }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     std::fill(sdl_->pixels.begin(), sdl_->pixels.end(), std::uint8_t{0});
@@ -115,14 +124,40 @@ void WindowHost::throwIfStopped() const {
     if (closed_) throw ProgramExit{0, {}};
 }
 
-// Handle the events that are waiting, first waiting up to `timeoutMs` for
-// one (-1: until one comes) when `waitFirst`.
-void WindowHost::takeEvents(bool waitFirst, int timeoutMs) {
-    SDL_Event event;
-    if (waitFirst && timeoutMs != 0) {
-        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) handle(event);
+// Sleep up to `timeoutMs` (-1: without end) until events may be waiting;
+// false when the time ran out with none. On X11 the sleep is on the X
+// connection and the signal pipe themselves: SDL's own wait looks at its
+// input a dozen times on each wake, which at the menu's hundred short waits
+// a second costs more than the terminal's whole host.
+bool WindowHost::waitForEvents(int timeoutMs) {
+    if (x11Display_ == nullptr) return SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
+    auto* display = static_cast<Display*>(x11Display_);
+    // Drawing, switching to fullscreen and handling events talk to the X
+    // server: they may queue SDL events, or take events off the connection
+    // with a reply, neither of which makes the descriptor readable. XPending
+    // flushes, takes those in and reads what the descriptor holds.
+    if (lookFirst_) {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(display) > 0) return true;
+        lookFirst_ = false;
     }
-    while (SDL_PollEvent(&event) != 0) handle(event);
+    pollfd wake[2] = {{x11Fd_, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+    const int ready = ::poll(wake, 2, timeoutMs);
+    if (ready > 0 && (wake[1].revents & POLLIN) != 0) signals_->drainWake();
+    return ready != 0;  // an interrupted sleep looks again
+}
+
+// Handle the events that are waiting, first waiting up to `timeoutMs` for
+// one (-1: until one comes) when `waitFirst`. Returns whether there was any.
+bool WindowHost::takeEvents(bool waitFirst, int timeoutMs) {
+    if (waitFirst && timeoutMs != 0 && !waitForEvents(timeoutMs)) return false;
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+        any = true;
+    }
+    lookFirst_ = true;
+    return any;
 }
 
 // One window event: keys into the queue, a changed window redrawn.
@@ -194,6 +229,7 @@ std::pair<int, int> WindowHost::compose() {
 void WindowHost::draw() {
     compose();
     SDL_RenderPresent(sdl_->renderer);
+    lookFirst_ = true;
 }
 
 void WindowHost::present(const CellGrid& cells) {
@@ -210,7 +246,10 @@ void WindowHost::present(const CellGrid& cells) {
 
 std::optional<HostKey> WindowHost::pollKey() {
     throwIfStopped();
-    if (keys_.empty()) takeEvents(false, 0);
+    // Right after a wait that timed out there is nothing new: skip the look,
+    // which would cost as much as the wait itself at the menu.
+    if (keys_.empty() && !eventsSeenEmpty_) takeEvents(false, 0);
+    eventsSeenEmpty_ = false;
     throwIfStopped();
     pollFoundNothing_ = keys_.empty();
     if (pollFoundNothing_) return std::nullopt;
@@ -236,7 +275,8 @@ void WindowHost::idle(double seconds) {
         double wakeAt = deadline;
         if (blinkMatters_) wakeAt = std::min(wakeAt, nextBlinkToggle(now));
         const double ms = std::ceil((wakeAt - now) * 1000.0);
-        takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
+        eventsSeenEmpty_ =
+            !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
         throwIfStopped();
         if (!keys_.empty()) return;
         now = steadySeconds();
@@ -282,6 +322,7 @@ WindowPicture WindowHost::picture() {
     const bool read = SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
                                            width * kBytesPerPixel) == 0;
     SDL_RenderPresent(sdl_->renderer);
+    lookFirst_ = true;
     if (!read) throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
     return picture;
 }
@@ -290,7 +331,7 @@ bool WindowHost::isFullscreen() const { return (SDL_GetWindowFlags(sdl_->window)
 
 void WindowHost::toggleFullscreen() {
     SDL_SetWindowFullscreen(sdl_->window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    draw();
+    draw();  // and look for the events the switch queued
 }
 
 }  // namespace kazoot

@@ -83,8 +83,9 @@ public:
 private:
     struct Sdl;  // the SDL objects, released in order
 
+    bool waitForEvents(int timeoutMs);
     void throwIfStopped() const;
-    void takeEvents(bool waitFirst, int timeoutMs);
+    bool takeEvents(bool waitFirst, int timeoutMs);
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
     std::pair<int, int> compose();
@@ -93,6 +94,8 @@ private:
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
+    void* x11Display_ = nullptr;  // the X connection when SDL draws through X11
+    int x11Fd_ = -1;
     std::optional<WindowSignals> signals_;
     std::optional<SoundOutput> sound_;
     Spooler spooler_;
@@ -105,6 +108,9 @@ private:
     bool interrupted_ = false;   // Ctrl+C in the window
     bool closed_ = false;        // the window was closed
     bool pollFoundNothing_ = false;
+    bool eventsSeenEmpty_ = false;
+    bool lookFirst_ = true;  // SDL or Xlib may hold events the X descriptor does not show  // the last idle's wait
+                             // timed out with no event
     double quietSince_ = 0.0;
 };
 

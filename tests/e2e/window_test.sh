@@ -75,7 +75,9 @@ start_game() {
     until_ 'WINDOW=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$WINDOW" ]' "the window to open"
     until_ 'xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
 }
-keys() { xdotool key --window "$WINDOW" --clearmodifiers "$@"; }
+# To the focused window through XTEST, so the server sees every key go up
+# again, even after the game has gone.
+keys() { xdotool key --clearmodifiers "$@"; }
 
 # From the opening picture to the menu, each screen checked as it comes.
 reach_menu() {
@@ -112,7 +114,7 @@ start_game
 [ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
 reach_menu
 keys 1
-xdotool type --window "$WINDOW" 3
+xdotool type 3
 wait_for_screen_at count 2 0 0
 
 case_ "F11 and Alt+Enter fill the display and come back, the screen centred"
