@@ -159,14 +159,17 @@ struct SoundOutput::Worker {
     // output goes), and close it. Called without `mutex`; returns with it held.
     void playUntilSilent(std::unique_lock<std::mutex>& lock) {
         const StandardErrorAside errorsAside;
-        const SDL_AudioDeviceID device = errorsAside.aside() ? openCard() : 0;
+        // Quit only what was started here: quitting audio once too often
+        // would also quit the events a window host relies on.
+        const bool audioUp = errorsAside.aside() && startAudio();
+        const SDL_AudioDeviceID device = audioUp ? openCard() : 0;
         lock.lock();
         if (device == 0) {
             card = Card::failed;
             queue = ToneQueue(kSampleRate, kLeadSeconds, kMaxQueuedSeconds);
             settled.notify_all();
             lock.unlock();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // slow (it joins SDL's device watcher): off the game's way
+            if (audioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // slow (it joins SDL's device watcher): off the game's way
             lock.lock();
             return;
         }
@@ -192,14 +195,17 @@ struct SoundOutput::Worker {
         // A tone queued while the card was closing opens it again.
     }
 
-    // Start SDL's audio quietly and open the card, playing silence until
-    // unpaused; 0 without one.
-    SDL_AudioDeviceID openCard() {
+    // Start SDL's audio, quietly; false if it would not start.
+    static bool startAudio() {
         snd_lib_error_set_handler(quietAlsa);
         SDL_LogSetOutputFunction(quietSdl, nullptr);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kazoot");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+
+    // Open the card, playing silence until unpaused; 0 without one.
+    SDL_AudioDeviceID openCard() {
         SDL_AudioSpec wanted{};
         wanted.freq = kSampleRate;
         wanted.format = AUDIO_S16SYS;
