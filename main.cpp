@@ -13,12 +13,13 @@
 #include "engine/game_state.h"
 #include "flow/startup.h"
 #include "hosts/terminal/terminal_host.h"
+#include "hosts/window/window_host.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;  // the usual status for a program started the wrong way
 constexpr int kFaultStatus = 1;
-constexpr bool kWindowBuilt = false;  // the window host is not part of this build yet
+constexpr bool kWindowBuilt = true;  // this build has the window host
 
 // Write one line to standard error.
 void reportLine(std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); }
@@ -47,16 +48,26 @@ int printOut(const std::string& text) {
     playOn(host);
 }
 
+// The game in a window of its own, as playOnTerminal on the terminal; the
+// environment may ask for the PC monitor's shape (KAZOOT_ASPECT=4:3).
+[[noreturn]] void playInWindow(const kazoot::Options& options) {
+    kazoot::WindowOptions windowOptions = kazoot::windowOptionsFromEnvironment();
+    windowOptions.mute = options.mute;
+    kazoot::WindowHost host(windowOptions);
+    playOn(host);
+}
+
 // Run the game on the chosen host and turn the way it ended into an exit status.
 int play(kazoot::HostKind kind, const kazoot::Options& options) {
     try {
         switch (kind) {
             case kazoot::HostKind::terminal: playOnTerminal(options);
-            case kazoot::HostKind::window:  // never chosen while kWindowBuilt is false
+            case kazoot::HostKind::window: playInWindow(options);
             case kazoot::HostKind::windowMissing:
                 reportLine(kazoot::noHostMessage(kazoot::HostKind::windowMissing));
                 return kFaultStatus;
-            case kazoot::HostKind::noTerminal: reportLine(kazoot::noHostMessage(kind)); return kUsageStatus;
+            case kazoot::HostKind::noTerminal:
+            case kazoot::HostKind::noDisplay: reportLine(kazoot::noHostMessage(kind)); return kUsageStatus;
         }
     } catch (const kazoot::ProgramExit& exit) {
         if (!exit.message.empty()) reportLine(exit.message);

@@ -19,7 +19,9 @@ bool isSet(const char* name) {
 HostKind chooseHost(HostRequest request, const Surroundings& surroundings) {
     const bool atTerminal = surroundings.inputIsTerminal && surroundings.outputIsTerminal;
     switch (request) {
-        case HostRequest::window: return surroundings.windowBuilt ? HostKind::window : HostKind::windowMissing;
+        case HostRequest::window:
+            if (!surroundings.windowBuilt) return HostKind::windowMissing;
+            return surroundings.hasDisplay || surroundings.videoDriverChosen ? HostKind::window : HostKind::noDisplay;
         case HostRequest::terminal: return atTerminal ? HostKind::terminal : HostKind::noTerminal;
         case HostRequest::automatic: break;
     }
@@ -29,13 +31,19 @@ HostKind chooseHost(HostRequest request, const Surroundings& surroundings) {
 }
 
 Surroundings currentSurroundings(bool windowBuilt) {
-    return {::isatty(STDIN_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0, isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"),
-            windowBuilt};
+    return {.inputIsTerminal = ::isatty(STDIN_FILENO) != 0,
+            .outputIsTerminal = ::isatty(STDOUT_FILENO) != 0,
+            .hasDisplay = isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"),
+            .videoDriverChosen = isSet("SDL_VIDEODRIVER"),
+            .windowBuilt = windowBuilt};
 }
 
 std::string noHostMessage(HostKind kind) {
     if (kind == HostKind::windowMissing) {
         return "kazoot: this build has no window: play in a terminal, or build it with the window host.";
+    }
+    if (kind == HostKind::noDisplay) {
+        return "kazoot: no display to open the window on: DISPLAY and WAYLAND_DISPLAY are not set.";
     }
     return "kazoot: needs a terminal: run it with standard input and output on a terminal.";
 }

@@ -105,6 +105,8 @@ std::string helpText() {
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"
         "from, else in a window when there is a display (DISPLAY, WAYLAND_DISPLAY).\n"
+        "In the window Alt+Enter or F11 fills the display; KAZOOT_ASPECT=4:3 draws the\n"
+        "screen in the PC monitor's shape.\n"
         "\n"
         "Keys: at the menu 1 plays, 2 quits, 3 shows the mail-in form. In a game\n"
         "Return carries out the option under the arrow (roll; pass; pick up all five\n"
@@ -123,7 +125,8 @@ std::string helpText() {
         "  0        the game was quit from the menu, or --help or --version\n"
         "  1        a fault: a missing or damaged picture, the printer, a terminal\n"
         "           or window that cannot be used\n"
-        "  2        started the wrong way: a bad option, or no terminal and no display\n"
+        "  2        started the wrong way: a bad option, or no terminal or display\n"
+        "           to play on\n"
         "  128+N    ended by signal N: 129 the terminal went away, 130 Ctrl+C,\n"
         "           143 a termination signal\n";
     return text;

@@ -48,9 +48,9 @@ kz_case "--terminal without a terminal says so and ends with status 2, even with
 DISPLAY=:0 run --terminal
 expect_one_line_error 2 "needs a terminal"
 
-kz_case "--window without a display is one line and status 1"
+kz_case "--window without a display says so and ends with status 2, rather than play unseen"
 DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= run --window
-expect_one_line_error 1 "kazoot: "
+expect_one_line_error 2 "no display"
 
 kz_case "the sound device is opened without --mute and never with it"
 kz_start SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
