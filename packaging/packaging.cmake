@@ -26,12 +26,22 @@ install(FILES ${KAZOOT_PACKAGING_SOURCE}/kazoot.desktop DESTINATION ${CMAKE_INST
 install(FILES ${KAZOOT_PACKAGING_SOURCE}/copyright ${KAZOOT_PACKAGING_BUILD}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The icon, one PNG a size of the hicolor theme (packaging/icons/kazoot-SIZE.png).
-file(GLOB KAZOOT_ICONS ${KAZOOT_PACKAGING_SOURCE}/icons/kazoot-*.png)
-foreach(icon ${KAZOOT_ICONS})
-  string(REGEX REPLACE ".*/kazoot-([0-9]+)\\.png$" "\\1" size ${icon})
-  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kazoot.png)
+# The icon, drawn in text cells and rasterized as the game's screen is, one
+# PNG for each size of the hicolor theme.
+set(KAZOOT_ICON_SIZES 16 32 48 64 128 256)
+add_executable(kazoot-icon ${KAZOOT_PACKAGING_SOURCE}/icon.cpp)
+target_link_libraries(kazoot-icon PRIVATE kazoot_core kazoot_screenshot)
+set(KAZOOT_ICONS "")
+foreach(size ${KAZOOT_ICON_SIZES})
+  list(APPEND KAZOOT_ICONS ${KAZOOT_PACKAGING_BUILD}/icons/kazoot-${size}.png)
+  install(FILES ${KAZOOT_PACKAGING_BUILD}/icons/kazoot-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kazoot.png)
 endforeach()
+add_custom_command(OUTPUT ${KAZOOT_ICONS}
+  COMMAND kazoot-icon ${KAZOOT_PACKAGING_BUILD}/icons ${KAZOOT_ICON_SIZES}
+  DEPENDS kazoot-icon
+  COMMENT "Drawing the icon")
+add_custom_target(kazoot_icons ALL DEPENDS ${KAZOOT_ICONS})
 
 # The manual page and the desktop entry are checked by every test run.
 if(KAZOOT_TESTS)
