@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/maker_settings.h"
+#include "console/pc_colors.h"
 
 namespace kazoot {
 
@@ -61,8 +62,8 @@ void showMailInForm(Console& console) {
     for (;;) {
         // The key is read before the prompt, so one struck ahead counts at once.
         const std::string key = console.readKey();
-        console.setColor(15, 0);    // bright white on black
-        console.setCursor(10, 20);  // row 10, column 20
+        console.setColor(white, black);  // bright white on black
+        console.setCursor(10, 20);       // row 10, column 20
         console.printText("Press P to Print  V to View", Ending::lineEnd);
         if (key == "p") {
             printForm(console);

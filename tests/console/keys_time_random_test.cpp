@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/pc_keys.h"
 #include "console/program_exit.h"
 #include "support/screen.h"
 
@@ -14,7 +15,7 @@ using test::ScriptedConsole;
 TEST(Keys, ReadKeyGivesEmptyOrdinaryAndExtendedKeyStrings) {
     ScriptedConsole s;
     EXPECT_EQ(s.console.readKey(), "");
-    s.host.pressExtended(77);
+    s.host.pressExtended(scan::right);
     s.host.type("M");
     EXPECT_EQ(s.console.readKey(), std::string("\0M", 2)) << "Right arrow is NUL and 77";
     EXPECT_EQ(s.console.readKey(), "M") << "the letter M is the one character 77";
@@ -31,7 +32,7 @@ TEST(Keys, ReadKeyWithNoKeyGivesTheProcessorUpBriefly) {
 
 TEST(Keys, WaitForKeyConsumesAnArrowWhole) {
     ScriptedConsole s;
-    s.host.pressExtended(72);
+    s.host.pressExtended(scan::up);
     s.host.type("x");
     s.console.waitForKey();
     EXPECT_EQ(s.console.readKey(), "x");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
 #include "entry/keys.h"
 #include "flow/line_editor.h"
 #include "support/screen.h"
@@ -15,7 +16,7 @@ constexpr Cell kBackground = '.' | 0x12 << 8;
 // A screen of dots with the cursor at the start of a field, in the field's colours.
 void prepare(Console& console, int column) {
     for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, kBackground);
-    console.setColor(15, 1);
+    console.setColor(white, blue);
     console.setCursor(kRow, column);
 }
 
@@ -101,7 +102,7 @@ TEST(EditLine, ReturnRedrawsTheFieldToItsWidthAndEndsTheLine) {
         EXPECT_EQ(text, c.text) << c.name;
         EXPECT_EQ(screenText(s.console, kRow, c.column, c.maxLength + 1), c.cells) << c.name;
         for (int column = c.column; column < c.column + c.maxLength; ++column) {
-            EXPECT_EQ(attributeAt(s.console, kRow, column), attr(15, 1)) << c.name << ", column " << column;
+            EXPECT_EQ(attributeAt(s.console, kRow, column), attr(white, blue)) << c.name << ", column " << column;
         }
         EXPECT_EQ(s.console.cursorRow(), kRow + 1) << c.name;
         EXPECT_EQ(s.console.cursorColumn(), 1) << c.name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
 #include "entry/keys.h"
 #include "entry/plain_pictures.h"
 #include "flow/target_score.h"
@@ -38,8 +39,10 @@ TEST(ChooseTarget, ArrowsAndCapitalHAndPMoveThePointersWithinTheTenRows) {
         EXPECT_EQ(score, c.score) << c.name;
         for (int row = 11; row <= 20; ++row) {
             const bool here = row == c.row;
-            EXPECT_EQ(s.console.cell(row, 38) == (0x10 | attr(13, 1) << 8), here) << c.name << ", row " << row;
-            EXPECT_EQ(s.console.cell(row, 46) == (0x11 | attr(13, 1) << 8), here) << c.name << ", row " << row;
+            EXPECT_EQ(s.console.cell(row, 38) == (0x10 | attr(lightMagenta, blue) << 8), here)
+                << c.name << ", row " << row;
+            EXPECT_EQ(s.console.cell(row, 46) == (0x11 | attr(lightMagenta, blue) << 8), here)
+                << c.name << ", row " << row;
         }
         EXPECT_EQ(s.console.cell(5, 5), ':' | PlainPictures::kAttribute << 8) << c.name << ": the picture stays";
     }
@@ -52,8 +55,8 @@ TEST(ChooseTarget, MovedPointersAreHiddenInBlueOnBlue) {
     pressAll(s.host, Keys{kDown, kReturn});
     std::int32_t score = 0;
     chooseTarget(s.console, score);
-    EXPECT_EQ(s.console.cell(11, 38), 0x10 | attr(1, 1) << 8);
-    EXPECT_EQ(s.console.cell(11, 46), 0x11 | attr(1, 1) << 8);
+    EXPECT_EQ(s.console.cell(11, 38), 0x10 | attr(blue, blue) << 8);
+    EXPECT_EQ(s.console.cell(11, 46), 0x11 | attr(blue, blue) << 8);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "console/maker_settings.h"
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "console/program_exit.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/mail_in_form.h"
@@ -63,18 +65,18 @@ TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
 
 TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
     ScriptedConsole s;
-    s.console.setColor(7, 1);  // as a game abandoned on the blue play field leaves it
+    s.console.setColor(lightGrey, blue);  // as a game abandoned on the blue play field leaves it
     s.host.type("PV3");
-    s.host.press(HostKey{false, 13});
-    s.host.press(HostKey{false, 27});
-    s.host.pressExtended(72);
+    s.host.press(HostKey{false, ascii::enter});
+    s.host.press(HostKey{false, ascii::escape});
+    s.host.pressExtended(scan::up);
     s.host.pressExtended(47);  // an extended key whose code is "/" and last character not "v"
     s.host.setIdleLimit(2.0);
     EXPECT_THROW(showMailInForm(s.console), ScriptExhausted);
     EXPECT_EQ(s.host.keysLeft(), 0u);
     EXPECT_EQ(screenText(s.console, 10, 20, 27), kPrompt) << dumpScreen(s.console);
-    EXPECT_EQ(attributeAt(s.console, 10, 20), attr(15, 0));
-    EXPECT_EQ(attributeAt(s.console, 1, 1), attr(7, 1)) << "the screen was cleared in the colours of before";
+    EXPECT_EQ(attributeAt(s.console, 10, 20), attr(white, black));
+    EXPECT_EQ(attributeAt(s.console, 1, 1), attr(lightGrey, blue)) << "the screen was cleared in the colours of before";
     EXPECT_EQ(screenText(s.console, 11, 1, 80), row("")) << "the prompt is printed in one place, pass after pass";
     EXPECT_TRUE(s.host.printJobs().empty());
 }
@@ -82,19 +84,19 @@ TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
 TEST(MailInForm, ViewShowsTheFormInRowsOneToSeventeenUntilAKey) {
     for (const HostKey ahead : {HostKey{false, 'x'}, HostKey{false, 'v'}}) {
         ScriptedConsole s;
-        s.console.setColor(7, 1);
+        s.console.setColor(lightGrey, blue);
         // A key struck ahead is the first pass's key: "v" views at once.
         s.host.press(ahead);
         if (ahead.code != 'v') s.host.type("v");
-        s.host.pressExtended(80);  // closes the view
-        s.host.type("1");          // left for the menu
+        s.host.pressExtended(scan::down);  // closes the view
+        s.host.type("1");                  // left for the menu
         showMailInForm(s.console);
         EXPECT_EQ(s.host.keysLeft(), 1u);
         const auto form = expectedForm();
         for (int r = 1; r <= 25; ++r) {
             EXPECT_EQ(screenText(s.console, r, 1, 80), row(r <= 17 ? form[r - 1] : ""))
                 << "row " << r << dumpScreen(s.console);
-            EXPECT_EQ(attributeAt(s.console, r, 80), attr(15, 0)) << "row " << r;
+            EXPECT_EQ(attributeAt(s.console, r, 80), attr(white, black)) << "row " << r;
         }
         EXPECT_TRUE(s.host.printJobs().empty());
         EXPECT_EQ(s.console.foreground(), 15);
@@ -113,7 +115,7 @@ TEST(MailInForm, PrintWaitsForAnyKeyThenSendsTheFormAsOneJob) {
 
     ScriptedConsole t;
     t.host.type("p");
-    t.host.press(HostKey{false, 27});  // Escape is a key like any other here
+    t.host.press(HostKey{false, ascii::escape});  // Escape is a key like any other here
     showMailInForm(t.console);
     std::string bytes;
     for (const std::string& line : expectedForm()) bytes += line + "\r\n";
