@@ -110,17 +110,27 @@ void loadImage(Console& console, std::string_view fileName) {
 std::filesystem::path findImageFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+#ifdef KAZOOT_DATA_DIR
+    const std::filesystem::path installed = KAZOOT_DATA_DIR;
+#else
+    const std::filesystem::path installed;
+#endif
+    return findImageFolder(error ? std::filesystem::path() : exe, installed);
+}
+
+std::filesystem::path findImageFolder(const std::filesystem::path& executable,
+                                      const std::filesystem::path& installedFolder) {
+    std::error_code error;
     std::filesystem::path first;
-    if (!error) {
-        const auto dir = exe.parent_path();
-        for (const auto& candidate : {dir / "images", dir / ".." / "share" / "kazoot" / "images"}) {
+    if (!executable.empty()) {
+        const auto dir = executable.parent_path();
+        for (const auto& candidate : {dir / "images", dir / ".." / "share" / "kazoot" / "images",
+                                      dir / ".." / "share" / "games" / "kazoot" / "images"}) {
             if (first.empty()) first = candidate;
             if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal();
         }
     }
-#ifdef KAZOOT_DATA_DIR
-    if (std::filesystem::is_directory(KAZOOT_DATA_DIR, error)) return KAZOOT_DATA_DIR;
-#endif
+    if (!installedFolder.empty() && std::filesystem::is_directory(installedFolder, error)) return installedFolder;
     return first.empty() ? std::filesystem::path("images") : first.lexically_normal();
 }
 

@@ -56,6 +56,13 @@ TEST(RollClassification, JudgesEveryKindOfRoll) {
     }
 }
 
+// The pitches of every tone the host has sounded, in order.
+std::vector<double> frequencies(const ScriptedHost& host) {
+    std::vector<double> hz;
+    for (const auto& tone : host.tones()) hz.push_back(tone.frequencyHz);
+    return hz;
+}
+
 // One roll at a time on a fresh play field.
 class Rolling : public ::testing::Test {
 protected:
@@ -68,12 +75,6 @@ protected:
     void roll(const std::vector<std::string_view>& faces) {
         s.console.setRandomState(stateThrowing(faces));
         rollDice(s.console, state, turn);
-    }
-
-    std::vector<double> frequencies() const {
-        std::vector<double> hz;
-        for (const auto& tone : s.host.tones()) hz.push_back(tone.frequencyHz);
-        return hz;
     }
 
     test::StandInPictures pictures;
@@ -143,9 +144,7 @@ TEST_F(Rolling, SoundsTheTonesOfEachKindOfRoll) {
         resetTurnVariables(game);
         TurnState t;
         rollDice(fresh.console, game, t);
-        std::vector<double> hz;
-        for (const auto& tone : fresh.host.tones()) hz.push_back(tone.frequencyHz);
-        EXPECT_EQ(hz, c.tones) << c.name;
+        EXPECT_EQ(frequencies(fresh.host), c.tones) << c.name;
     }
 }
 

@@ -312,8 +312,9 @@ TEST_F(TurnLoop, CapitalCommandLettersDoNothing) {
 }
 
 TEST_F(TurnLoop, QuittingAsksAgain) {
+    // Only the lower-case letters answer: a capital C neither plays on nor quits.
     auto asking = game();
-    asking->keys({"q", "x", "Q"});
+    asking->keys({"q", "x", "Q", "C"});
     EXPECT_FALSE(asking->play());
     EXPECT_EQ(asking->text(22, 55, 22), "Press Q again to Quit!");
     EXPECT_EQ(asking->attribute(22, 55), attr(yellow, blue));

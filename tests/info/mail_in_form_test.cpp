@@ -22,27 +22,36 @@ using test::ScriptedConsole;
 
 const std::string kPrompt = "Press P to Print  V to View";
 
-// The form as it should read, line by line.
+// The form as a person reads it, with a maker's texts of the test's own.
+constexpr MakerTexts kTestMaker{"Test Maker Ltd", "9 Test Road, Testtown, TS 12345", "0123 456 789"};
+const std::vector<std::string> kTestMakersForm = {
+    "Last Name:                       First Name:",
+    "",
+    "Address:                         City:",
+    "",
+    "State:          Zip Code:        Phone:",
+    "",
+    "",
+    "Mail to the following:",
+    "",
+    "Test Maker Ltd",
+    "",
+    "9 Test Road, Testtown, TS 12345",
+    "",
+    "Phone: 0123 456 789",
+    "",
+    "",
+    "SUGGESTIONS:",
+};
+
+// The form the game shows and prints: the same lines with the texts the game
+// was built with on lines 10, 12 and 14.
 std::vector<std::string> expectedForm() {
-    return {
-        "Last Name:                       First Name:",
-        "",
-        "Address:                         City:",
-        "",
-        "State:          Zip Code:        Phone:",
-        "",
-        "",
-        "Mail to the following:",
-        "",
-        makerName,
-        "",
-        makerAddress,
-        "",
-        std::string("Phone: ") + makerPhone,
-        "",
-        "",
-        "SUGGESTIONS:",
-    };
+    std::vector<std::string> form = kTestMakersForm;
+    form[9] = makerName;
+    form[11] = makerAddress;
+    form[13] = std::string("Phone: ") + makerPhone;
+    return form;
 }
 
 // A text padded to a whole row.
@@ -51,8 +60,9 @@ std::string row(std::string text) {
     return text;
 }
 
-TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
-    const auto lines = mailInFormLines();
+TEST(MailInForm, TheMakersTextsStandOnTheirLinesAndTheFieldsInTheirColumns) {
+    const auto lines = mailInFormLines(kTestMaker);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), kTestMakersForm);
     EXPECT_EQ(lines[0].size(), 44u);
     EXPECT_EQ(lines[0].find("First Name:"), 33u);
     EXPECT_EQ(lines[2].size(), 38u);
@@ -60,7 +70,6 @@ TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
     EXPECT_EQ(lines[4].size(), 39u);
     EXPECT_EQ(lines[4].find("Zip Code:"), 16u);
     EXPECT_EQ(lines[4].find("Phone:"), 33u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expectedForm());
 }
 
 TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
