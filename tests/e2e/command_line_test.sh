@@ -52,9 +52,20 @@ kz_case "--window without a display says so and ends with status 2, rather than 
 DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= run --window
 expect_one_line_error 2 "no display"
 
-kz_case "the sound device is opened without --mute and never with it"
+# The device opens at the first tone: the beep of a refused player count.
+refused_count_beeps() {
+    kz_keys 1
+    kz_wait_for "Number of players"
+    kz_type "11"
+    kz_keys Enter
+    kz_wait_for "Must be between 1 and 10"
+}
+
+kz_case "the sound device is opened at the first tone without --mute and never with it"
 kz_start SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
-kz_wait_drawn
+kz_reach_menu >/dev/null
+[ ! -e "$KZ_TMP/tones" ] || kz_fail "the sound device was opened before any tone"
+refused_count_beeps
 kz_until '[ -e "$KZ_TMP/tones" ]' "the game to open the sound device"
 kz_tmux kill-server
 kz_expect_gone
@@ -63,8 +74,9 @@ printf '#!/bin/sh\nexec %q --mute\n' "$KAZOOT" >"$KZ_TMP/muted"
 chmod +x "$KZ_TMP/muted"
 kz_start -g "$KZ_TMP/muted" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
 kz_reach_menu >/dev/null
+refused_count_beeps
 [ ! -e "$KZ_TMP/tones" ] || kz_fail "the muted game opened the sound device"
-kz_keys 2
-kz_expect_exit 0
+kz_tmux kill-server
+kz_expect_gone
 
 echo "PASS"
