@@ -154,6 +154,8 @@ struct SoundOutput::Worker {
             lock.unlock();
             playUntilSilent(lock);
         }
+        lock.unlock();
+        SDL_TLSCleanup();  // SDL's per-thread data (its error text) goes with this thread
     }
 
     // Open the card, keep it open until a silence of `closeAfter` (or the
