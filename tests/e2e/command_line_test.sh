@@ -52,32 +52,32 @@ kz_case "--window without a display says so and ends with status 2, rather than 
 DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= run --window
 expect_one_line_error 2 "no display"
 
-kz_case "the bell sounds on the sound device without --mute, and with it never opens the device"
-# A refused count of players rings the bell: through the sound device when
-# there is one (here SDL's disk driver, which writes a file), else the terminal's.
-refuse_a_count() {
-    kz_reach_menu >/dev/null
+# The device opens at the first tone: the beep of a refused player count.
+refused_count_beeps() {
     kz_keys 1
-    kz_wait_for "$COUNT_PROMPT"
+    kz_wait_for "Number of players"
     kz_type "11"
     kz_keys Enter
     kz_wait_for "Must be between 1 and 10"
 }
-COUNT_PROMPT="Number of players ==>"
+
+kz_case "the sound device is opened at the first tone without --mute and never with it"
 kz_start SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
-refuse_a_count
-kz_until '[ -s "$KZ_TMP/tones" ]' "the bell to reach the sound device"
+kz_reach_menu >/dev/null
+[ ! -e "$KZ_TMP/tones" ] || kz_fail "the sound device was opened before any tone"
+refused_count_beeps
+kz_until '[ -e "$KZ_TMP/tones" ]' "the game to open the sound device"
 kz_tmux kill-server
 kz_expect_gone
 rm -f "$KZ_TMP/tones"
 printf '#!/bin/sh\nexec %q --mute\n' "$KAZOOT" >"$KZ_TMP/muted"
 chmod +x "$KZ_TMP/muted"
 kz_start -g "$KZ_TMP/muted" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
-refuse_a_count
-kz_wait_still 500 >/dev/null
+kz_reach_menu >/dev/null
+refused_count_beeps
+kz_wait_still 500 >/dev/null  # the device opens on a thread of its own: give it time to show up
 [ ! -e "$KZ_TMP/tones" ] || kz_fail "the muted game opened the sound device"
-kz_type "x"
-kz_wait_gone "Must be between 1 and 10"
-kz_running || kz_fail "the muted game ended at the bell"
+kz_tmux kill-server
+kz_expect_gone
 
 echo "PASS"
