@@ -29,7 +29,7 @@ std::string withHint(std::string line) { return "kazoot: " + line + " (kazoot --
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
-    // getopt_long may reorder and keeps pointers: give it copies of its own.
+    // getopt_long takes writable C strings: give it copies of its own.
     std::vector<std::string> copies = arguments;
     if (copies.empty()) copies.emplace_back("kazoot");
     std::vector<char*> argv;
@@ -38,7 +38,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     const int argc = static_cast<int>(copies.size());
 
     ParsedOptions parsed;
-    bool hostChosen = false;
     optind = 0;  // glibc: start afresh, reinitialising its scan
     opterr = 0;
     // '+': stop at the first word that is no option rather than reorder.
@@ -53,11 +52,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
-                if (hostChosen && parsed.options.host != wanted) {
+                if (parsed.options.host != HostRequest::automatic && parsed.options.host != wanted) {
                     parsed.error = withHint("--window and --terminal cannot both be given");
                     return parsed;
                 }
-                hostChosen = true;
                 parsed.options.host = wanted;
                 break;
             }
@@ -86,10 +84,6 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
-}  // namespace kazoot
-
-namespace kazoot {
-
 std::string helpText() {
     std::string text =
         "Usage: kazoot [OPTION]...\n"
@@ -114,8 +108,9 @@ std::string helpText() {
         "Space sets aside the die under it; i shows the rules, p the points, o the\n"
         "odds; q twice ends the game. kazoot(6) lists the keys of every screen.\n"
         "\n"
-        "Pictures: the images folder beside the program, else the installed one\n"
-        "beside it (../share/kazoot/images, ../share/games/kazoot/images), else\n";
+        "Pictures: the images folder beside the program, else the data folder of a\n"
+        "copy installed beside it (../share/kazoot/images or\n"
+        "../share/games/kazoot/images), else\n";
 #ifdef KAZOOT_DATA_DIR
     text += std::string("  ") + KAZOOT_DATA_DIR + "\n";
 #endif
