@@ -12,7 +12,7 @@ const kazootPage = (() => {
   const kAudioLeadSeconds = 0.03; // the first tone of a run starts this far ahead, so its successors
                                   // can be queued back to back even when the program wakes late
   const kVolume = 0.12;           // square waves are loud; about a speaker's level beside other tabs
-  const kToneLogLimit = 512;      // tones remembered for kazootTest.tones()
+  const kLogLimit = 512;          // tones and keys remembered for kazootTest
   const kStatusRoomPx = 96;       // the status line and the button beneath the screen
 
   // The keys page.js hands on by name, in the order of the program's PcKeyName.
@@ -48,6 +48,7 @@ const kazootPage = (() => {
   let audioEnd = 0;             // audio-clock time at which the last queued tone ends
   const voices = new Set();
   const toneLog = [];
+  const keyLog = [];            // every PC key queued, for kazootTest.keys()
 
   context.fillStyle = '#000';
   context.fillRect(0, 0, kScreenWidth, kScreenHeight);
@@ -88,10 +89,17 @@ const kazootPage = (() => {
     return [kTyped, characters[0].codePointAt(0), modifiers, true];
   }
 
+  // Remember one entry of a test log, forgetting the oldest.
+  function remember(log, entry) {
+    if (log.length >= kLogLimit) log.shift();
+    log.push(entry);
+  }
+
   // Queue one PC key for the program and end its wait.
   function queue(pcKey) {
     if (pcKey < 0 || keys.length >= kKeyQueueLimit) return;
     keys.push(pcKey);
+    remember(keyLog, pcKey);
     if (waiter) waiter.done();
   }
 
@@ -210,8 +218,7 @@ const kazootPage = (() => {
         voices.add(voice);
         audioEnd = start + seconds;
       }
-      if (toneLog.length >= kToneLogLimit) toneLog.shift();
-      toneLog.push({hz, seconds, start});
+      remember(toneLog, {hz, seconds, start});
     },
 
     silence() {
@@ -243,16 +250,9 @@ const kazootPage = (() => {
         }
         return {rows, cells: Array.from(cells), blinkOn, pictures};
       },
-      // The canvas's picture as the program drew it, base64 RGBA.
-      pixels() {
-        let binary = '';
-        for (let i = 0; i < image.data.length; i += 8192) {
-          binary += String.fromCharCode.apply(null, image.data.subarray(i, i + 8192));
-        }
-        return btoa(binary);
-      },
-      // The PC key the program makes of a page key, or -1.
-      keyFor(kind, value, modifiers) { return Module._kazoot_web_key(kind, value, modifiers); },
+      // The PC keys queued so far, as (extended << 8) | code.
+      keys() { return keyLog.slice(); },
+      // The tones sounded so far: {hz, seconds, start on the audio clock or null}.
       tones() { return toneLog.slice(); },
       state() {
         return {running, ended, firstPictureMs, pictures, scale, printCount,

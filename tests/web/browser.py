@@ -9,18 +9,15 @@ Run a test module as  python3 tests/web/NAME_test.py SITE_FOLDER  (CTest does).
 Without Chromium, its driver or selenium the module exits 77: skipped.
 """
 
-import base64
 import functools
 import http.server
 import os
 import shutil
-import struct
 import sys
 import tempfile
 import threading
 import time
 import unittest
-import zlib
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 
@@ -36,7 +33,6 @@ except ImportError:  # reported by main()
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 DEADLINE_SECONDS = float(os.environ.get("KAZOOT_WEB_DEADLINE", "15"))
-SCREEN_WIDTH, SCREEN_HEIGHT = 720, 400  # 80 x 25 cells of 9 x 16 pixels
 
 SITE = None  # the page folder, set by main()
 
@@ -55,52 +51,6 @@ def serve(folder):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
-
-
-def decode_png(data):
-    """(width, height, RGBA bytes) of an 8-bit RGB or RGBA PNG, such as Chromium's screenshots."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos : pos + 4])
-        kind, body = data[pos + 4 : pos + 8], data[pos + 8 : pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError(f"unsupported PNG: depth {depth}, colour type {colour}, interlace {interlace}")
-    bpp = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    out = bytearray(height * width * 4)
-    previous = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - bpp] if x >= bpp else 0
-            up = previous[x]
-            corner = previous[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[x] = (line[x] + predictor) & 0xFF
-        previous = line
-        for x in range(width):
-            pixel = line[x * bpp : x * bpp + bpp]
-            out[(y * width + x) * 4 : (y * width + x) * 4 + 4] = pixel if bpp == 4 else pixel + b"\xff"
-    return width, height, bytes(out)
 
 
 class Page:
@@ -229,14 +179,11 @@ class Page:
         self.wait_change(before)
         return self.wait_still()
 
-    def canvas_shot(self):
-        """(width, height, RGBA) of the canvas as the browser shows it, in device pixels."""
-        element = self.driver.find_element("id", "screen")
-        return decode_png(element.screenshot_as_png)
-
-    def drawn_pixels(self):
-        """The 720 x 400 RGBA the program last put on the canvas."""
-        return base64.b64decode(self.run("return kazootTest.pixels()"))
+    def screenshot(self, path, element_id=None):
+        """Saves what the page shows (or one element of it), in device pixels, as a PNG file."""
+        target = self.driver.find_element("id", element_id) if element_id else self.driver
+        with open(path, "wb") as out:
+            out.write(target.screenshot_as_png if element_id else target.get_screenshot_as_png())
 
     def console_errors(self):
         return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
