@@ -120,13 +120,16 @@ const kazootPage = (() => {
     if (ended) return;
     const pageKey = pageKeyOf(event);
     if (!pageKey) return;
-    if (pageKey[3]) event.preventDefault();
     startAudio();
     if (!running) {
+      if (pageKey[3]) event.preventDefault();
       if (early.length < kKeyQueueLimit) early.push(pageKey);
       return;
     }
-    queue(Module._kazoot_web_key(pageKey[0], pageKey[1], pageKey[2]));
+    const pcKey = Module._kazoot_web_key(pageKey[0], pageKey[1], pageKey[2]);
+    if (pcKey < 0) return;  // no PC key: the browser may have it
+    if (pageKey[3]) event.preventDefault();
+    queue(pcKey);
   }
 
   // Text of code page 437 bytes; CR is dropped and LF ends a line.
