@@ -12,6 +12,7 @@ const kazootPage = (() => {
   const kAudioLeadSeconds = 0.03; // the first tone of a run starts this far ahead, so its successors
                                   // can be queued back to back even when the program wakes late
   const kVolume = 0.12;           // square waves are loud; about a speaker's level beside other tabs
+  const kAudioRestMs = 2000;      // silent this long, the audio clock is stopped: a running one costs CPU
   const kLogLimit = 512;          // tones and keys remembered for kazootTest
   const kStatusRoomPx = 96;       // the status line and the button beneath the screen
 
@@ -47,6 +48,7 @@ const kazootPage = (() => {
   let volume = null;
   let audioEnd = 0;             // audio-clock time at which the last queued tone ends
   const voices = new Set();
+  let restTimer = null;         // stops the audio clock once nothing has sounded for a while
   const toneLog = [];
   const keyLog = [];            // every PC key queued, for kazootTest.keys()
 
@@ -114,6 +116,16 @@ const kazootPage = (() => {
       volume.connect(audio.destination);
     }
     if (audio.state === 'suspended') audio.resume();
+    restLater();
+  }
+
+  // Stop the audio clock once no tone has sounded for kAudioRestMs.
+  function restLater() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      restTimer = null;
+      if (voices.size === 0 && audio.state === 'running') audio.suspend();
+    }, kAudioRestMs);
   }
 
   function onKeyDown(event) {
@@ -208,7 +220,10 @@ const kazootPage = (() => {
     // A square wave, queued on the audio clock right after the last one.
     tone(hz, seconds) {
       let start = null;
-      if (audio && audio.state === 'running') {
+      if (audio && audio.state !== 'closed') {
+        // A resting clock stands still and goes on from there when resumed,
+        // so a tone queued now starts its lead after the clock runs again.
+        if (audio.state === 'suspended') audio.resume();
         const now = audio.currentTime;
         start = audioEnd > now ? audioEnd : now + kAudioLeadSeconds;
         const voice = audio.createOscillator();
@@ -217,7 +232,11 @@ const kazootPage = (() => {
         voice.connect(volume);
         voice.start(start);
         voice.stop(start + seconds);
-        voice.onended = () => { voices.delete(voice); voice.disconnect(); };
+        voice.onended = () => {
+          voices.delete(voice);
+          voice.disconnect();
+          if (voices.size === 0) restLater();
+        };
         voices.add(voice);
         audioEnd = start + seconds;
       }
@@ -232,6 +251,7 @@ const kazootPage = (() => {
       }
       voices.clear();
       audioEnd = 0;
+      if (audio) restLater();
     },
 
     // The printed form as a plain page in the browser's print dialog.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kazoot {
 
@@ -46,6 +47,9 @@ EM_JS(void, pageSilence, (), { kazootPage.silence(); });
 // in the print dialog.
 EM_JS(void, pagePrint, (const char* bytes, int length), { kazootPage.print(HEAPU8.slice(bytes, bytes + length)); });
 
+// performance.now(): steady, in seconds since the page was opened.
+double pageNow() { return emscripten_get_now() / 1000.0; }
+
 }  // namespace
 
 WebHost::WebHost() : pixels_(kScreenBytes) {}
@@ -56,8 +60,9 @@ void WebHost::present(const CellGrid& cells) {
     shown_ = cells;
     haveShown_ = true;
     blinking_ = hasVisibleBlink(shown_);
-    blinkOn_ = blinkShownAt(steadySeconds());
-    lastNewsSeconds_ = steadySeconds();
+    blinkOn_ = blinkShownAt(pageNow());
+    lastNewsSeconds_ = pageNow();
+    newsSinceIdle_ = true;
     draw();
 }
 
@@ -72,31 +77,48 @@ std::optional<HostKey> WebHost::pollKey() {
     const int key = pageNextKey();
     lastPollEmpty_ = key < 0;
     if (key < 0) return std::nullopt;
-    lastNewsSeconds_ = steadySeconds();
+    lastNewsSeconds_ = pageNow();
+    newsSinceIdle_ = true;
     return HostKey{(key & 0x100) != 0, static_cast<std::uint8_t>(key & 0xFF)};
 }
 
-// Back to the browser until the deadline or a key, redrawing blinking text.
+// Back to the browser until the deadline or a key, redrawing blinking text on
+// its beat. Returns after one wait that was not cut short for a blink: the
+// browser's timers may end a wait a little early, and the console's waits
+// look at the clock again anyway.
 void WebHost::idle(double seconds) {
-    double now = steadySeconds();
-    if (lastPollEmpty_ && now - lastNewsSeconds_ >= kQuietSeconds) seconds = std::max(seconds, kAwayIdleSeconds);
+    double now = pageNow();
+    if (lastPollEmpty_ && !clockRead_ && !newsSinceIdle_) {
+        seconds = std::numeric_limits<double>::infinity();  // the game goes round waiting for a key
+    } else if (lastPollEmpty_ && now - lastNewsSeconds_ >= kQuietSeconds) {
+        seconds = std::max(seconds, kAwayIdleSeconds);
+    }
+    clockRead_ = false;
+    newsSinceIdle_ = false;
     const double deadline = now + seconds;  // +infinity stays +infinity
-    while (now < deadline) {
-        const double wake = blinking_ ? std::min(deadline, nextBlinkToggle(now)) : deadline;
+    for (;;) {
+        const double toggle = blinking_ ? nextBlinkToggle(now) : deadline;
+        const bool forBlink = toggle < deadline;
+        const double wake = forBlink ? toggle : deadline;
         pageWait(std::isinf(wake) ? wake : (wake - now) * 1000.0);
-        now = steadySeconds();
+        now = pageNow();
         if (blinking_ && blinkShownAt(now) != blinkOn_) {
             blinkOn_ = !blinkOn_;
             draw();
         }
-        if (pageHasKey() != 0) break;
+        if (!forBlink || now >= deadline || pageHasKey() != 0) return;
     }
 }
 
-double WebHost::secondsSinceMidnight() { return pageSecondsSinceMidnight(); }
+double WebHost::secondsSinceMidnight() {
+    clockRead_ = true;
+    return pageSecondsSinceMidnight();
+}
 
-// performance.now(): steady, in milliseconds since the page was opened.
-double WebHost::steadySeconds() { return emscripten_get_now() / 1000.0; }
+double WebHost::steadySeconds() {
+    clockRead_ = true;
+    return pageNow();
+}
 
 void WebHost::startTone(double frequencyHz, double seconds) { pageTone(frequencyHz, seconds); }
 

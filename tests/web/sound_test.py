@@ -21,7 +21,7 @@ class Tones(browser.PageTest):
         page = self.page
         self.assertIsNone(page.state()["audio"], "no sound before the first key")
         page.reach_menu()
-        self.assertEqual(page.state()["audio"], "running")
+        self.assertIsNotNone(page.state()["audio"], "the first key lets the page sound")
         page.keys("1")
         page.wait_for("Number of players ==>")
         page.type("1")
