@@ -144,7 +144,9 @@ public:
     }
 
 private:
-    static constexpr double kGiveUpSeconds = 3600.0;  // an hour of the game's time with nothing new
+    // Two minutes of the game's time with nothing new: far longer than any
+    // pause or tune of the game, short enough to say so at once.
+    static constexpr double kGiveUpSeconds = 120.0;
 
     void keepShot() {
         run_.shots.push_back({steps_[next_].text, presented()});

@@ -56,7 +56,10 @@ ProgramExit exitForSignal(int signal) {
 
 TerminalHost::TerminalHost() : TerminalHost(STDIN_FILENO, STDOUT_FILENO) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd) : inputFd_(inputFd), signals_(inputFd, outputFd) {
+TerminalHost::TerminalHost(int inputFd, int outputFd)
+    : inputFd_(inputFd),
+      signals_(inputFd, outputFd),
+      spooler_([this] { return signals_.pendingStop() != 0; }) {
     // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
     // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
@@ -305,6 +308,11 @@ void TerminalHost::bell() {
 
 PrinterResult TerminalHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
 
-PrinterResult TerminalHost::printerFinish() { return spooler_.finish(); }
+// A stop signal that came while the spooler was busy ends the game here.
+PrinterResult TerminalHost::printerFinish() {
+    PrinterResult result = spooler_.finish();
+    throwIfStopped();
+    return result;
+}
 
 }  // namespace kazoot

@@ -174,16 +174,25 @@ void WindowHost::updateScreen(bool blinkOn) {
     shownBlinkOn_ = blinkOn;
 }
 
-// Put the texture in the window, letterboxed, and show it.
-void WindowHost::draw() {
+// Put the texture in the renderer's picture, letterboxed; the size of the
+// drawing area is returned.
+std::pair<int, int> WindowHost::compose() {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(sdl_->renderer, &width, &height);
     const ScreenPlace place = placeScreen(width, height, options_.pcAspect);
     const SDL_Rect target{place.x, place.y, place.width, place.height};
+    // The whole drawing area, even when its change of size is still on its way.
+    SDL_RenderSetViewport(sdl_->renderer, nullptr);
     SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl_->renderer);
     SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &target);
+    return {width, height};
+}
+
+// Show the screen in the window.
+void WindowHost::draw() {
+    compose();
     SDL_RenderPresent(sdl_->renderer);
 }
 
@@ -268,20 +277,12 @@ PrinterResult WindowHost::printerSend(std::string_view bytes) { return spooler_.
 PrinterResult WindowHost::printerFinish() { return spooler_.finish(); }
 
 WindowPicture WindowHost::picture() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(sdl_->renderer, &width, &height);
-    const ScreenPlace place = placeScreen(width, height, options_.pcAspect);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_->renderer);
-    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &target);
+    const auto [width, height] = compose();
     WindowPicture picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * kBytesPerPixel)};
-    if (SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
-                             width * kBytesPerPixel) != 0) {
-        throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
-    }
+    const bool read = SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
+                                           width * kBytesPerPixel) == 0;
     SDL_RenderPresent(sdl_->renderer);
+    if (!read) throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
     return picture;
 }
 

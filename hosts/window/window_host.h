@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/host.h"
@@ -86,6 +87,7 @@ private:
     void takeEvents(bool waitFirst, int timeoutMs);
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
+    std::pair<int, int> compose();
     void draw();
     void updateScreen(bool blinkOn);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "console/program_exit.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
@@ -20,7 +21,7 @@ class ImageLoader : public ::testing::Test {
 protected:
     void SetUp() override {
         s.console.setImageFolder(folder_);
-        s.console.setColor(7, 1);
+        s.console.setColor(lightGrey, blue);
         s.console.clearScreen();                   // every cell blank on blue, as "before"
         s.host.pressAt(1.0, HostKey{false, ' '});  // the key that ends a fatal report
     }
