@@ -100,6 +100,7 @@ def main():
         print(f"idle at the menu for {seconds:.0f} s: renderer {cpu:.2f} % of a core, main thread busy {busy:.2f} %")
 
         page.driver.get("about:blank")
+        time.sleep(3)  # the game's renderer gone, the blank one started
         cpu, busy = idle_cpu(page, seconds)
         print(f"about:blank for {seconds:.0f} s:        renderer {cpu:.2f} % of a core, main thread busy {busy:.2f} %")
     finally:
