@@ -54,7 +54,7 @@ double pageNow() { return emscripten_get_now() / 1000.0; }
 
 WebHost::WebHost() : pixels_(kScreenBytes) {}
 
-// Draw the grid when it is new; a grid that blinks starts in the shown phase.
+// Draw the grid when it is new; blinking text follows the steady clock's beat.
 void WebHost::present(const CellGrid& cells) {
     if (haveShown_ && cells == shown_) return;
     shown_ = cells;

@@ -38,7 +38,8 @@ class WholeGame(browser.PageTest):
             WholeGame.shot_number += 1
             self.page.driver.save_screenshot(os.path.join(SHOTS, f"{WholeGame.shot_number:02d}-{name}.png"))
 
-    def test_one_player_plays_to_the_winner_and_leaves(self):
+    def start_solo_game(self):
+        """From the opening picture to Solo's first roll; the play field's rows."""
         page = self.page
         page.wait_for("Press any key to begin")
         self.shot("opening")
@@ -60,7 +61,28 @@ class WholeGame(browser.PageTest):
         self.shot("target")
         page.keys(Keys.ENTER)
         page.wait_for("Solo it's your roll")
-        rows = page.wait_still()
+        return page.wait_still()
+
+    def test_the_help_windows_open_over_the_play_field_and_give_it_back(self):
+        page = self.page
+        field = self.start_solo_game()
+        # (key that opens, what it shows, keys inside, key that closes)
+        for opener, shows, inside, closer in [
+            ("i", "The game is KAZOOT!", (Keys.PAGE_DOWN, Keys.END, Keys.HOME), "c"),
+            ("p", "1 2 3 4 5   ==> 1500", (), "x"),
+            ("o", "1 out of 65 chance", (), "x"),
+        ]:
+            with self.subTest(window=opener):
+                page.keys(opener)
+                page.wait_for(shows)
+                page.keys(*inside)
+                page.wait_still()
+                page.keys(closer)
+                page.until(lambda: page.rows() == field, "the play field back as it was")
+
+    def test_one_player_plays_to_the_winner_and_leaves(self):
+        page = self.page
+        rows = self.start_solo_game()
         self.assertEqual(number_at(rows, 21, 40), 0, "the running total starts at 0")
         self.shot("play-field")
 
