@@ -441,6 +441,9 @@ PrinterResult runSpooler(const std::string& path, std::string_view job, const Sp
     FileDescriptor errorsWrite(errorPipe[1]);
 
     const JobSignals signals;
+    if (stopRequested && stopRequested()) {
+        return {PrinterStatus::ioError, "Kazoot was asked to stop before the print spooler " + name + " was started."};
+    }
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitSeconds));
     pid_t pid = 0;
