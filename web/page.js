@@ -9,7 +9,7 @@ const kazootPage = (() => {
   const kScreenHeight = 400;      // 25 cells of 16 pixels
   const kCellCount = 80 * 25;
   const kKeyQueueLimit = 15;      // the PC keyboard buffer's 15 keys; more are dropped
-  const kAudioLeadSeconds = 0.03; // the first tone of a run starts this far ahead, so its successors
+  const kAudioLeadSeconds = 0.05; // the first tone of a run starts this far ahead, so its successors
                                   // can be queued back to back even when the program wakes late
   const kVolume = 0.12;           // square waves are loud; about a speaker's level beside other tabs
   const kAudioRestMs = 2000;      // silent this long, the audio clock is stopped: a running one costs CPU

@@ -68,6 +68,7 @@ class Page:
             "--disable-background-networking",
             "--disable-component-update",
             "--disable-sync",
+            "--disable-dev-shm-usage",  # a container's small /dev/shm would crash the tab
             "--force-color-profile=srgb",  # screenshots in the page's own colours
             "--autoplay-policy=no-user-gesture-required",
             f"--user-data-dir={self.profile}",
