@@ -195,3 +195,29 @@ TEST_F(WindowHostTest, ATerminationSignalEndsAWaitWithoutEnd) {
 
 }  // namespace
 }  // namespace kazoot
+
+namespace kazoot {
+namespace {
+
+TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    try {
+        WindowHost host(WindowOptions{true, false, false});
+        ADD_FAILURE() << "a window opened without a display";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("cannot open a window"), std::string::npos) << error.what();
+    }
+    if (before != nullptr) {
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+    // The signal handling was given back: a second host can start.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_NO_THROW(WindowHost(WindowOptions{true, false, false}));
+}
+
+}  // namespace
+}  // namespace kazoot
