@@ -68,6 +68,7 @@ CellStyle cellStyle(std::uint8_t attribute, ColorMode mode) {
         case ColorMode::monochrome:
             style.bold = (foreground & 8) != 0;
             style.reverse = background != 0;
+            style.blank = foreground == background;
             break;
     }
     return style;

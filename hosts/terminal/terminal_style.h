@@ -18,6 +18,7 @@ struct CellStyle {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    bool blank = false;  // the glyph is not drawn: it is the colour of its background
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 
@@ -40,7 +41,9 @@ int pairCount(ColorMode mode);
 // The colours of a pair of the mode (pair 0 is grey on black).
 PairColors pairColors(int pair, ColorMode mode);
 
-// The pair and attributes that draw a cell with this PC attribute byte.
+// The pair and attributes that draw a cell with this PC attribute byte. In
+// colour the terminal hides a glyph in its background's colour by itself;
+// without colours such a cell is drawn blank, so hidden pointers stay hidden.
 CellStyle cellStyle(std::uint8_t attribute, ColorMode mode);
 
 // The wide character a code page 437 code is drawn with; never a control
