@@ -26,7 +26,9 @@ namespace kazoot {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;  // bytes taken in one go; a flood cannot hold the game
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kGreyForeground = 7;  // the PC's default foreground, drawn by the terminal's default pair  // bytes taken
+                                    // in one go; a flood cannot hold the game
 
 // A terminfo string capability, or "" where the terminal has none.
 std::string capability(const char* name) {
@@ -252,10 +254,12 @@ void TerminalHost::render(const CellGrid& cells) {
         erase();  // black around the game's screen
         clearok(curscr, TRUE);
     }
+    const CellGrid drawn = cellsToDraw(cells);
     for (int k = 0; k < kCellCount; ++k) {
-        if (everything || cells[k] != shown_[k]) drawCell(top + k / kColumns, left + k % kColumns, cells[k]);
+        if (everything || drawn[k] != drawn_[k]) drawCell(top + k / kColumns, left + k % kColumns, drawn[k]);
     }
     shown_ = cells;
+    drawn_ = drawn;
     haveShown_ = true;
     redraw_ = false;
     wnoutrefresh(stdscr);

@@ -90,6 +90,7 @@ private:
     double lastEmptyLook_ = 0.0;  // steady time the terminal last had no byte waiting
     double lastReadAt_ = 0.0;     // steady time bytes were last taken in
     CellGrid shown_{};
+    CellGrid drawn_{};        // shown_ as it was drawn (cellsToDraw)
     bool haveShown_ = false;  // shown_ holds what the terminal shows
     bool redraw_ = true;      // the terminal changed size (or was never drawn): draw every cell
     bool hungUp_ = false;     // the terminal went away

@@ -162,5 +162,26 @@ TEST(TerminalGlyphs, WithoutColoursAGlyphInItsBackgroundsColourIsBlank) {
     }
 }
 
+TEST(TerminalColors, BlanksAreDrawnInTheColoursThatCostLeastAndKeepTheirBackground) {
+    // Row 1: "ab" in light cyan, a gap, "cd" in light cyan, a blank in
+    // yellow, "e" in red, then blanks in light cyan on blue to the end.
+    CellGrid cells{};
+    cells.fill(static_cast<Cell>(0x1B00 | ' '));
+    const Cell cyan = 0x0B00;
+    const Cell yellow = 0x0E00;
+    const Cell red = 0x0400;
+    const Cell row[] = {cyan | 'a', cyan | ' ', cyan | 0, cyan | 'b', yellow | ' ', red | 'c', cyan | 255};
+    std::copy(std::begin(row), std::end(row), cells.begin());
+    const CellGrid drawn = cellsToDraw(cells);
+    const Cell expected[] = {
+        cyan | 'a', cyan | ' ',   cyan | 0,  // a gap between glyphs of one colour takes it
+        cyan | 'b', 0x0700 | ' ',            // between two colours: grey
+        red | 'c',  0x0700 | 255,            // before the row's blue blanks: grey on black
+    };
+    for (std::size_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(drawn[k], expected[k]) << "column " << k + 1;
+    EXPECT_EQ(drawn[10], static_cast<Cell>(0x1700 | ' ')) << "a blank keeps its background";
+    EXPECT_EQ(drawn[kColumns], static_cast<Cell>(0x1700 | ' '));
+}
+
 }  // namespace
 }  // namespace kazoot
