@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -299,21 +298,11 @@ void Console::delay(double seconds) {
     for (double now = host_.steadySeconds(); now < end; now = host_.steadySeconds()) host_.idle(end - now);
 }
 
-// Reseed from the top 32 bits of the value's IEEE 754 double form.
-void Console::seedRandom(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const std::uint32_t high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
-    const std::uint32_t middle = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
-    randomState_ = (((high ^ middle) & 0xFFFF) << 8) | (randomState_ & 0xFF);
-}
+// Reseed the random source from a value.
+void Console::seedRandom(double value) { random_.seed(value); }
 
-// Next number of the 24-bit linear congruential sequence, 0 <= r < 1.
-float Console::randomUnit() {
-    // Multiplier 43FD43FD and increment C39EC3, modulo 2^24.
-    randomState_ =
-        static_cast<std::uint32_t>((static_cast<std::uint64_t>(randomState_) * 1140671485u + 12820163u) & 0xFFFFFF);
-    return static_cast<float>(randomState_) / 16777216.0f;
-}
+// Next number of the random source, 0 <= r < 1.
+float Console::randomUnit() { return random_.next(); }
 
 // Hold the caller until the steady clock reaches `time`, showing the grid.
 void Console::waitForTonesBefore(double time) {

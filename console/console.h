@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/random.h"
 
 namespace kazoot {
 
@@ -111,8 +112,8 @@ public:
     void seedRandom(double value);
     // Next number r, 0 <= r < 1.
     float randomUnit();
-    std::uint32_t randomState() const { return randomState_; }
-    void setRandomState(std::uint32_t state) { randomState_ = state & 0xFFFFFF; }
+    std::uint32_t randomState() const { return random_.state(); }
+    void setRandomState(std::uint32_t state) { random_.setState(state); }
 
     // --- sound -------------------------------------------------------------------
 
@@ -168,10 +169,10 @@ private:
     int column_ = 1;  // 81 is the line-full state
     int foreground_ = 7;
     int background_ = 0;
-    std::uint32_t randomState_ = 0x050000;  // 327680, the state before seeding
-    double toneEndsAt_ = 0.0;               // on the host's steady clock
-    int printerColumn_ = 0;                 // characters since the printer's last line end
-    bool bellRingsLast_ = false;            // the last sound queued is the bell
+    RandomSource random_;
+    double toneEndsAt_ = 0.0;     // on the host's steady clock
+    int printerColumn_ = 0;       // characters since the printer's last line end
+    bool bellRingsLast_ = false;  // the last sound queued is the bell
     // What readKey's last empty read left, to tell a loop that only waits for
     // a key from one that watches something else.
     bool emptyReadBefore_ = false;

@@ -1,9 +1,12 @@
 #include "console/image_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -13,10 +16,39 @@ namespace {
 
 constexpr int kHeaderBytes = 7;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// A file descriptor closed when it goes out of scope.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { close(); }
+
+    int get() const { return fd_; }
+    // Close it now.
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Read up to `count` bytes, as many as the file still has; -1 on an error.
+long readFully(int fd, unsigned char* into, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, into + got, count - got);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(got);
+}
 
 }  // namespace
 
@@ -26,21 +58,27 @@ void loadImage(Console& console, std::string_view fileName) {
     const std::string where = " (looked in " + console.imageFolder().string() + ")";
     const std::string name(fileName);
 
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
+    // Opened without waiting, so that a FIFO or a device in the picture's
+    // place cannot hold the game; only a regular file is a picture.
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         console.fatalError("File not found", FaultPlace::imageLoader,
                            "Kazoot could not find its picture file " + name + where + ".");
     }
-    File file{std::filesystem::is_directory(status) ? nullptr : std::fopen(path.c_str(), "rb")};
-    if (!file) {
+    const int openError = errno;
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string why = file.get() < 0 ? std::string(": ") + std::generic_category().message(openError)
+                                               : std::string(": it is not a regular file");
+        file.close();
         console.fatalError("Path/File access error", FaultPlace::imageLoader,
-                           "Kazoot could not open its picture file " + name + where + ".");
+                           "Kazoot could not open its picture file " + name + where + why + ".");
     }
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
 
     std::array<unsigned char, kHeaderBytes> header{};
-    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) {
-        file.reset();
+    if (readFully(file.get(), header.data(), header.size()) != static_cast<long>(header.size())) {
+        file.close();
         console.fatalError("Bad file mode", FaultPlace::imageLoader,
                            "Kazoot's picture file " + name + " is damaged: it is too short" + where + ".");
     }
@@ -52,11 +90,16 @@ void loadImage(Console& console, std::string_view fileName) {
     int placed = 0;
     while (placed < length) {
         const std::size_t want = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(length - placed));
-        const std::size_t got = std::fread(chunk.data(), 1, want, file.get());
-        for (std::size_t i = 0; i < got; ++i) console.setGridByte(offset + placed + static_cast<int>(i), chunk[i]);
+        const long got = readFully(file.get(), chunk.data(), want);
+        for (long i = 0; i < got; ++i) console.setGridByte(offset + placed + static_cast<int>(i), chunk[i]);
+        if (got < 0) {
+            file.close();
+            console.fatalError("Path/File access error", FaultPlace::imageLoader,
+                               "Kazoot could not read its picture file " + name + where + ".");
+        }
         placed += static_cast<int>(got);
-        if (got < want) {
-            file.reset();
+        if (got != static_cast<long>(want)) {
+            file.close();
             console.fatalError("Bad file mode", FaultPlace::imageLoader,
                                "Kazoot's picture file " + name + " is damaged: it ends early" + where + ".");
         }
@@ -67,17 +110,27 @@ void loadImage(Console& console, std::string_view fileName) {
 std::filesystem::path findImageFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+#ifdef KAZOOT_DATA_DIR
+    const std::filesystem::path installed = KAZOOT_DATA_DIR;
+#else
+    const std::filesystem::path installed;
+#endif
+    return findImageFolder(error ? std::filesystem::path() : exe, installed);
+}
+
+std::filesystem::path findImageFolder(const std::filesystem::path& executable,
+                                      const std::filesystem::path& installedFolder) {
+    std::error_code error;
     std::filesystem::path first;
-    if (!error) {
-        const auto dir = exe.parent_path();
-        for (const auto& candidate : {dir / "images", dir / ".." / "share" / "kazoot" / "images"}) {
+    if (!executable.empty()) {
+        const auto dir = executable.parent_path();
+        for (const auto& candidate : {dir / "images", dir / ".." / "share" / "kazoot" / "images",
+                                      dir / ".." / "share" / "games" / "kazoot" / "images"}) {
             if (first.empty()) first = candidate;
             if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal();
         }
     }
-#ifdef KAZOOT_DATA_DIR
-    if (std::filesystem::is_directory(KAZOOT_DATA_DIR, error)) return KAZOOT_DATA_DIR;
-#endif
+    if (!installedFolder.empty() && std::filesystem::is_directory(installedFolder, error)) return installedFolder;
     return first.empty() ? std::filesystem::path("images") : first.lexically_normal();
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/pc_colors.h"
 #include "engine/print_at.h"
 
 namespace kazoot {
@@ -19,11 +20,11 @@ constexpr int kMarkerBaseColumn = 35;  // plus markerOffset: 36, 39, 42, 45, 48
 
 constexpr int kArrowBaseRow = 11;  // plus optionOffset: 11, 13, 15
 constexpr int kArrowColumn = 60;
-constexpr int kShadowColumn = 59;                        // one row below, one column left
-constexpr int kArrowForeground = 13;                     // light magenta
-constexpr int kShadowForeground = 0;                     // black
-constexpr int kFieldBackground = 1;                      // the blue of the play field's panels
-constexpr int kArrowWidth = 5;                           // the blanks that wipe an arrow or its shadow
+constexpr int kShadowColumn = 59;               // one row below, one column left
+constexpr int kArrowForeground = lightMagenta;  // light magenta: the option arrow, the list's arrows and totals
+constexpr int kShadowForeground = black;        // black: the option arrow's shadow
+constexpr int kFieldBackground = blue;          // the blue of the play field's panels
+constexpr int kArrowWidth = 5;                  // the blanks that wipe an arrow or its shadow
 constexpr std::string_view kArrow = "\xCD\xCD\xCD\x10";  // three double bars (205) and a triangle (16)
 
 constexpr int kTurnLineRow = 5;
@@ -31,20 +32,20 @@ constexpr int kTurnLineColumn = 33;
 // A ten-character name and " it's your roll" fill 25 cells; the whole run is
 // blanked so a shorter name leaves nothing of a longer one behind.
 constexpr int kTurnLineWidth = 25;
-constexpr int kTurnLineForeground = 14;  // yellow
-constexpr int kTurnLineBackground = 7;   // on light grey
+constexpr int kTurnLineForeground = yellow;     // yellow
+constexpr int kTurnLineBackground = lightGrey;  // on light grey
 
 constexpr int kPointerBaseRow = 10;  // plus pointerIndex
 constexpr int kPointerColumn = 3;
-constexpr int kPointerShown = 11;              // light cyan
+constexpr int kPointerShown = lightCyan;       // light cyan
 constexpr std::string_view kPointer = "\x10";  // triangle (16)
 
 constexpr int kListBaseRow = 10;  // plus the player's number
 constexpr int kListNameColumn = 5;
 constexpr int kListArrowColumn = 15;
 constexpr int kListTotalColumn = 18;
-constexpr int kListNameForeground = 3;                   // cyan
-constexpr int kListCurrentForeground = 31;               // blinking bright white
+constexpr int kListNameForeground = cyan;                // cyan
+constexpr int kListCurrentForeground = blinking(white);  // blinking bright white
 constexpr std::string_view kListArrow = "\xCD\xCD\x10";  // two double bars (205) and a triangle (16)
 
 }  // namespace

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/pc_colors.h"
 #include "engine/game_state.h"
 
 namespace kazoot {
 
 // Where the play field's moving parts stand (row, column counted from 1).
-constexpr int kRollRow = 10;         // the dice of the last roll
-constexpr int kAsideRow = 16;        // the dice set aside
-constexpr int kDiceColumn = 35;      // both rows start here, one die every 3 columns
-constexpr int kDiceForeground = 14;  // yellow
-constexpr int kDiceBackground = 4;   // on red
-constexpr int kTotalRow = 21;        // the running total
+constexpr int kRollRow = 10;             // the dice of the last roll
+constexpr int kAsideRow = 16;            // the dice set aside
+constexpr int kDiceColumn = 35;          // both rows start here, one die every 3 columns
+constexpr int kDiceForeground = yellow;  // yellow
+constexpr int kDiceBackground = red;     // on red
+constexpr int kTotalRow = 21;            // the running total
 constexpr int kTotalColumn = 40;
-constexpr int kTotalForeground = 14;  // yellow
-constexpr int kTotalBackground = 7;   // on light grey
+constexpr int kTotalForeground = yellow;     // yellow
+constexpr int kTotalBackground = lightGrey;  // on light grey
 
 // Show the running total in its field.
 void showRunningTotal(Console& console, const GameState& state);

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "console/region.h"
 #include "console/window.h"
+#include "engine/field_keys.h"
 #include "engine/play_field.h"
 #include "engine/print_at.h"
 #include "engine/roll.h"
@@ -33,13 +35,6 @@ constexpr int kBustBlankColumn = 35;  // a stretch of row 2 wiped when a turn en
 constexpr int kBustBlankWidth = 13;
 constexpr int kRollRowWidth = 14;  // what a turn's end or a fresh five wipes of the roll row
 
-// Scan codes, compared with the last character of a key: the arrows, and the
-// plain capitals of the same codes alike.
-constexpr char kUp = 72;     // "H"
-constexpr char kDown = 80;   // "P"
-constexpr char kLeft = 75;   // "K"
-constexpr char kRight = 77;  // "M"
-
 // One of the help windows of the play field.
 struct HelpWindow {
     int savedTop, savedLeft, savedBottom, savedRight;  // the cells the window and its shadow cover
@@ -59,7 +54,7 @@ void openHelpWindow(Console& console, GameState& state, const HelpWindow& window
     int explode = 1;
     int shadow = 1;
     // Bright white on black.
-    MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, 15, 0, explode, shadow,
+    MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, white, black, explode, shadow,
              window.title);
     window.show(console);
     restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, state.saveBuffer);
@@ -76,13 +71,13 @@ void takeUpAllFive(GameState& state) {
 // "q" was struck: ask again; true when the player quits, false on "c".
 bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
     console.beep();
-    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, 14, 1);  // yellow on the field's blue
-    for (;;) {
+    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, yellow, blue);  // yellow on the field's blue
+    for (QuitAnswer answer = QuitAnswer::keepAsking; answer != QuitAnswer::playOn;) {
         turn.lastKey = console.readKey();
-        if (turn.lastKey == "q") return true;
-        if (turn.lastKey == "c") break;
+        answer = judgeQuitAnswer(turn.lastKey);
+        if (answer == QuitAnswer::quit) return true;
     }
-    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), 14, 1);  // yellow on blue
+    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), yellow, blue);  // yellow on blue
     showRunningTotal(console, state);
     return false;
 }
@@ -100,7 +95,7 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
     }
     if (state.bustFlag == 1) {  // KAZOOT: the running total is lost
         state.bustFlag = 0;
-        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, 14, 1);  // yellow on blue
+        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);  // yellow on blue
         takeUpAllFive(state);
         clearAsideRow(console);
         clearRollRow(console, kRollRowWidth);
@@ -116,54 +111,47 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
     return false;
 }
 
-// Move the die marker one die right (+1) or left (-1), stopping at dice 1 and 5.
-void moveDieMarker(Console& console, GameState& state, int step) {
+// Where the die marker and the option arrow stand now.
+FieldPointers pointersOf(const GameState& state) {
+    return {state.selectedDie, state.markerOffset, state.selectedOption, state.optionOffset};
+}
+
+// Move the die marker to where a key put it.
+void moveDieMarker(Console& console, GameState& state, const FieldPointers& to) {
     hideDieMarker(console, state);
-    state.markerOffset = static_cast<std::int16_t>(state.markerOffset + 3 * step);
-    state.selectedDie = static_cast<std::int16_t>(state.selectedDie + step);
-    if (state.selectedDie >= 5) state.selectedDie = 5;
-    if (state.markerOffset >= 13) state.markerOffset = 13;  // 3 x 5 - 2, under die 5
-    if (state.selectedDie <= 1) state.selectedDie = 1;
-    if (state.markerOffset <= 1) state.markerOffset = 1;
+    state.selectedDie = to.selectedDie;
+    state.markerOffset = to.markerOffset;
     drawDieMarker(console, state);
 }
 
-// Move the option arrow one option down (+1) or up (-1), stopping at options 1 and 3.
-void moveOptionArrow(Console& console, GameState& state, int step) {
+// Move the option arrow to where a key put it.
+void moveOptionArrow(Console& console, GameState& state, const FieldPointers& to) {
     hideOptionArrow(console, state);
-    state.optionOffset = static_cast<std::int16_t>(state.optionOffset + 2 * step);
-    state.selectedOption = static_cast<std::int16_t>(state.selectedOption + step);
-    if (state.selectedOption <= 1) state.selectedOption = 1;
-    if (state.optionOffset <= 0) state.optionOffset = 0;
-    if (state.selectedOption >= 3) state.selectedOption = 3;
-    if (state.optionOffset >= 4) state.optionOffset = 4;
+    state.selectedOption = to.selectedOption;
+    state.optionOffset = to.optionOffset;
     drawOptionArrow(console, state);
-}
-
-// The arrows, judged by the last character of the key.
-void handleArrows(Console& console, GameState& state, std::string_view key) {
-    if (key.empty()) return;
-    switch (key.back()) {
-        case kRight: moveDieMarker(console, state, +1); break;
-        case kLeft: moveDieMarker(console, state, -1); break;
-        case kUp: moveOptionArrow(console, state, -1); break;
-        case kDown: moveOptionArrow(console, state, +1); break;
-        default: break;
-    }
 }
 
 // Read and act on keys until the turn ends.
 TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
     for (;;) {
         turn.lastKey = console.readKey();
-        const std::string& key = turn.lastKey;
-        if (key == "q" && confirmQuit(console, state, turn)) return TurnEnd::quit;
-        if (key == "i") openHelpWindow(console, state, kInstructionsWindow);
-        if (key == "p") openHelpWindow(console, state, kPointsWindow);
-        if (key == "o") openHelpWindow(console, state, kOddsWindow);
-        if (key == "\r" && carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
-        handleArrows(console, state, key);
-        if (key == " ") setAsideSelectedDie(console, state, turn);
+        const FieldKey key = judgeFieldKey(turn.lastKey, pointersOf(state));
+        switch (key.command) {
+            case FieldCommand::none: break;
+            case FieldCommand::askQuit:
+                if (confirmQuit(console, state, turn)) return TurnEnd::quit;
+                break;
+            case FieldCommand::instructions: openHelpWindow(console, state, kInstructionsWindow); break;
+            case FieldCommand::points: openHelpWindow(console, state, kPointsWindow); break;
+            case FieldCommand::odds: openHelpWindow(console, state, kOddsWindow); break;
+            case FieldCommand::carryOut:
+                if (carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
+                break;
+            case FieldCommand::moveMarker: moveDieMarker(console, state, key.pointers); break;
+            case FieldCommand::moveArrow: moveOptionArrow(console, state, key.pointers); break;
+            case FieldCommand::setAside: setAsideSelectedDie(console, state, turn); break;
+        }
         if (state.playerTotals[state.currentPlayer] >= state.targetScore) {
             console.setCursor(kWinnerRow, kWinnerColumn);
             console.printText("We have a Winner!", Ending::stay);  // in the colours last set

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colors.h"
 #include "console/region.h"
 #include "console/wait.h"
 #include "console/window.h"
@@ -34,8 +35,8 @@ constexpr int kBannerTop = 14;
 constexpr int kBannerLeft = 16;
 constexpr int kLetterWidth = 8;
 constexpr int kLetterGap = 1;
-constexpr int kBannerForeground = 4;  // red
-constexpr int kBannerBackground = 8;  // shows as black
+constexpr int kBannerForeground = red;       // red
+constexpr int kBannerBackground = darkGrey;  // as a background, 8 shows as black
 constexpr std::string_view kBannerLetters[6][5] = {
     {"##    ##", "##  ##  ", "####    ", "##  ##  ", "##    ##"},  // K
     {"  ####  ", "##    ##", "########", "##    ##", "##    ##"},  // A
@@ -67,7 +68,7 @@ void showKazoot(Console& console, GameState& state) {
     int explode = 0;
     int shadow = 1;
     // Bright white on black, drawn at once, no title.
-    MAKEWIND(console, kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, style, 15, 0, explode, shadow, "");
+    MAKEWIND(console, kWindowTop, kWindowLeft, kWindowBottom, kWindowRight, style, white, black, explode, shadow, "");
     drawKazootBanner(console);
     console.playTone(kKazootHz, kKazootTicks);
     float seconds = kKazootPauseSeconds;
@@ -76,6 +77,9 @@ void showKazoot(Console& console, GameState& state) {
 }
 
 }  // namespace
+
+// One of the six faces, evenly over the random numbers.
+int dieFace(float r) { return static_cast<int>(std::floor(r * 6.0)) + 1; }
 
 // A straight, a KAZOOT (no 1, no 5, no face three times) or a roll to play from.
 RollKind classifyRoll(const std::array<std::int16_t, 7>& faceCounts) {
@@ -100,8 +104,7 @@ void rollDice(Console& console, GameState& state, TurnState& turn) {
 
     playToneRun(console, {1000, 1300, 1600, 1900, 2100}, kOneTick, 1);  // the rising rattle of every roll
     for (int die = 1; die <= state.diceToRoll; ++die) {
-        const double r = console.randomUnit();
-        const auto face = static_cast<std::int16_t>(std::floor(r * 6.0) + 1);
+        const auto face = static_cast<std::int16_t>(dieFace(console.randomUnit()));
         state.diceValues[die] = face;
         printNumberAt(console, kRollRow, kDiceColumn - kDieStep + kDieStep * die, face, kDiceForeground,
                       kDiceBackground);

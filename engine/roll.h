@@ -15,6 +15,10 @@ enum class RollKind {
     kazoot,    // no die can score: the running total is lost
 };
 
+// The face a die shows when thrown with the random number r (0 <= r < 1):
+// the whole part of r x 6, plus 1.
+int dieFace(float r);
+
 // Judge a roll by how many dice show each face ([1-6]; entry 0 unused).
 RollKind classifyRoll(const std::array<std::int16_t, 7>& faceCounts);
 

@@ -10,7 +10,8 @@ namespace {
 constexpr int kDieStep = 3;           // each die takes a sign, a digit and a blank
 constexpr int kAsideBaseColumn = 32;  // plus asideOffset: 35, 38, 41, 44, 47
 constexpr int kWalkLength = 5;        // one die from each of five rolls
-constexpr double kHalfTick = 0.5;     // clock ticks, 18.2 a second
+constexpr int kDice = 5;
+constexpr double kHalfTick = 0.5;  // clock ticks, 18.2 a second
 
 // What a 1 or a 5 scores alone, with the third of one roll, and for a walk.
 struct SingleRule {
@@ -25,79 +26,121 @@ constexpr SingleRule kFives{50, 350, 1000};
 bool slotsEqual(const std::array<std::int16_t, 4>& slots) { return slots[1] == slots[2] && slots[2] == slots[3]; }
 
 // Score a 1 or a 5: the single, the triple of one roll, the walk.
-void scoreSingle(GameState& state, TurnState& turn, int face, const SingleRule& rule, std::int16_t& walk) {
-    state.runningTotal += rule.single;
-    std::int16_t& picked = turn.pickedThisRoll[face];
-    auto& slots = state.tripleSlots[face];
+void scoreSingle(DiceTable& table, int face, const SingleRule& rule, std::int16_t& walk) {
+    table.runningTotal += rule.single;
+    std::int16_t& picked = table.pickedThisRoll[face];
+    auto& slots = table.tripleSlots[face];
     ++picked;
     if (picked <= 3) slots[picked] = static_cast<std::int16_t>(face);
     if (slotsEqual(slots) && picked == 3) {
-        state.runningTotal += rule.tripleExtra;
+        table.runningTotal += rule.tripleExtra;
         slots = {};
         picked = 0;
     }
     if (picked == 1) ++walk;
-    if (walk == kWalkLength) state.runningTotal += rule.walkBonus;
+    if (walk == kWalkLength) table.runningTotal += rule.walkBonus;
 }
 
 // Score a 2, 3, 4 or 6: only the third of one roll counts, for the face times 100.
-void scoreTripleOnly(GameState& state, TurnState& turn, int face) {
-    std::int16_t& picked = turn.pickedThisRoll[face];
-    auto& slots = state.tripleSlots[face];
+void scoreTripleOnly(DiceTable& table, int face) {
+    std::int16_t& picked = table.pickedThisRoll[face];
+    auto& slots = table.tripleSlots[face];
     ++picked;
     if (picked > 3) return;
     slots[picked] = static_cast<std::int16_t>(face);
     if (slotsEqual(slots)) {
-        state.runningTotal += slots[1] * 100;
+        table.runningTotal += slots[1] * 100;
         slots = {};
     }
 }
 
 }  // namespace
 
+// The fields Space works on, copied out of the game state.
+DiceTable diceTableOf(const GameState& state, const TurnState& turn) {
+    return {state.diceValues,   state.faceCounts,  state.selectedDie, state.diceToRoll,
+            state.diceSetAside, state.asideOffset, state.tripleSlots, turn.pickedThisRoll,
+            state.onesWalk,     turn.fivesWalk,    state.runningTotal};
+}
+
+// The fields Space works on, copied back into the game state.
+void storeDiceTable(const DiceTable& table, GameState& state, TurnState& turn) {
+    state.diceValues = table.diceValues;
+    state.faceCounts = table.faceCounts;
+    state.selectedDie = table.selectedDie;
+    state.diceToRoll = table.diceToRoll;
+    state.diceSetAside = table.diceSetAside;
+    state.asideOffset = table.asideOffset;
+    state.tripleSlots = table.tripleSlots;
+    turn.pickedThisRoll = table.pickedThisRoll;
+    state.onesWalk = table.onesWalk;
+    turn.fivesWalk = table.fivesWalk;
+    state.runningTotal = table.runningTotal;
+}
+
 // A 1 or a 5 always; 2, 3, 4 or 6 with three of the face in the roll.
-bool dieQualifies(const GameState& state, int die) {
-    const int face = state.diceValues[die];
+bool dieQualifies(const DiceTable& table, int die) {
+    const int face = table.diceValues[die];
     if (face == 1 || face == 5) return true;
     if (face < 1 || face > 6) return false;
-    return state.faceCounts[face] >= 3;
+    return table.faceCounts[face] >= 3;
+}
+
+// Set a scoring die aside: one more die on the set-aside row, one fewer to roll.
+SetAside pressSpace(const DiceTable& table) {
+    SetAside result{.after = table};
+    if (!dieQualifies(table, table.selectedDie)) return result;
+    DiceTable& after = result.after;
+    result.setAside = true;
+    result.face = table.diceValues[table.selectedDie];
+    // The die's digit stands at column 35 + markerOffset, over the marker.
+    result.rollRowBlanks = (result.face == 1 || result.face == 5) ? 1 : 2;
+    after.asideOffset = static_cast<std::int16_t>(after.asideOffset + kDieStep);
+    result.asideColumn = kAsideBaseColumn + after.asideOffset;
+    ++after.diceSetAside;
+    after.diceToRoll = static_cast<std::int16_t>(kDice - after.diceSetAside);
+    if (after.diceToRoll == 0) {  // all five aside: the next roll takes up all five again
+        after.diceSetAside = 0;
+        after.diceToRoll = kDice;
+        after.asideOffset = 0;
+    }
+    after = scoreDie(after);
+    return result;
+}
+
+// Count the die under the marker into the running total.
+DiceTable scoreDie(DiceTable table) {
+    const int face = table.diceValues[table.selectedDie];
+    if (face == 1) {
+        scoreSingle(table, face, kOnes, table.onesWalk);  // the counter stays at 5 after a walk
+    } else if (face == 5) {
+        scoreSingle(table, face, kFives, table.fivesWalk);
+        if (table.fivesWalk == kWalkLength) table.fivesWalk = 0;
+    } else if (face >= 2 && face <= 6) {
+        scoreTripleOnly(table, face);
+    }
+    table.diceValues[table.selectedDie] = 0;
+    return table;
 }
 
 // Move a scoring die from the roll row to the set-aside row and score it.
 void setAsideSelectedDie(Console& console, GameState& state, TurnState& turn) {
-    if (!dieQualifies(state, state.selectedDie)) return;
-    const int face = state.diceValues[state.selectedDie];
+    const SetAside space = pressSpace(diceTableOf(state, turn));
+    if (!space.setAside) return;
     for (int round = 0; round < 2; ++round) {
         for (double hz : {800.0, 1100.0, 1500.0}) console.playTone(hz, kHalfTick);  // the set-aside chirp
     }
-    state.asideOffset = static_cast<std::int16_t>(state.asideOffset + kDieStep);
-    // The die's digit stands at column 35 + markerOffset, over the marker.
-    const int blanks = (face == 1 || face == 5) ? 1 : 2;
-    blanksAt(console, kRollRow, kDiceColumn + state.markerOffset, blanks, kDiceForeground, kDiceBackground);
-    printNumberAt(console, kAsideRow, kAsideBaseColumn + state.asideOffset, face, kDiceForeground, kDiceBackground);
-    ++state.diceSetAside;
-    state.diceToRoll = static_cast<std::int16_t>(5 - state.diceSetAside);
-    if (state.diceToRoll == 0) {  // all five aside: the next roll takes up all five again
-        state.diceSetAside = 0;
-        state.diceToRoll = 5;
-        state.asideOffset = 0;
-    }
-    scoreSelectedDie(console, state, turn);
+    blanksAt(console, kRollRow, kDiceColumn + state.markerOffset, space.rollRowBlanks, kDiceForeground,
+             kDiceBackground);
+    printNumberAt(console, kAsideRow, space.asideColumn, space.face, kDiceForeground, kDiceBackground);
+    storeDiceTable(space.after, state, turn);
+    showRunningTotal(console, state);
 }
 
-// Count the die under the marker into the running total.
+// Count the die under the marker into the running total and show it.
 void scoreSelectedDie(Console& console, GameState& state, TurnState& turn) {
-    const int face = state.diceValues[state.selectedDie];
-    if (face == 1) {
-        scoreSingle(state, turn, face, kOnes, state.onesWalk);  // the counter stays at 5 after a walk
-    } else if (face == 5) {
-        scoreSingle(state, turn, face, kFives, turn.fivesWalk);
-        if (turn.fivesWalk == kWalkLength) turn.fivesWalk = 0;
-    } else if (face >= 2 && face <= 6) {
-        scoreTripleOnly(state, turn, face);
-    }
+    storeDiceTable(scoreDie(diceTableOf(state, turn)), state, turn);
     showRunningTotal(console, state);
-    state.diceValues[state.selectedDie] = 0;
 }
 
 }  // namespace kazoot

@@ -1,21 +1,19 @@
 #include "flow/line_editor.h"
 
-#include <string_view>
+#include <cstdint>
+#include <utility>
+
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 
 namespace kazoot {
 
 namespace {
 
-constexpr std::string_view kReturn = "\r";  // the key that ends the field
-constexpr char kBackspace = 8;
+constexpr std::string_view kReturn = "\r";      // the key that ends the field
 constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cursor one column left
-// Scan codes of the PC keyboard's extended keys that the editor knows.
-constexpr char kRightArrow = 77;
-constexpr char kLeftArrow = 75;
-constexpr char kInsertKey = 82;
-constexpr char kDeleteKey = 83;
-constexpr int kFieldForeground = 15;  // bright white
-constexpr int kFieldBackground = 1;   // on blue
+constexpr int kFieldForeground = white;         // bright white
+constexpr int kFieldBackground = blue;          // on blue
 
 // Wait for a key: read keys until one is there.
 std::string nextKey(Console& console) {
@@ -27,100 +25,120 @@ std::string nextKey(Console& console) {
 
 // Whether printing a code moves the cursor, beeps or clears instead of
 // showing one glyph in one cell (bell, tab, line ends, home, form feed and the
-// four cursor moves). Such a character would scramble the field and every
-// screen that prints the name later, so the editor does not take it.
+// four cursor moves).
 bool actsWhenPrinted(unsigned char code) {
     return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
 }
 
-// The editor's working values for one call.
-struct Field {
-    std::string& text;
-    std::size_t maxLength;
-    std::size_t position = 1;  // 1-based index at which the next key acts
-    bool insertMode = false;
+// Whether the position is one past the end of the text.
+bool pastEnd(const EditorField& field) { return field.position > field.text.size(); }
 
-    bool pastEnd() const { return position > text.size(); }
-    // The text from the position on.
-    std::string rest() const { return pastEnd() ? std::string{} : text.substr(position - 1); }
-};
+// The text from the position on.
+std::string rest(const EditorField& field) {
+    return pastEnd(field) ? std::string{} : field.text.substr(field.position - 1);
+}
 
-// Act on an extended key by its scan code.
-void extendedKey(Console& console, Field& field, char scanCode) {
+// An extended key, by its scan code.
+EditorKey extendedKey(EditorField field, std::uint8_t scanCode) {
+    EditorKey step{.field = std::move(field)};
+    EditorField& f = step.field;
     switch (scanCode) {
-        case kRightArrow:
-            if (!field.pastEnd()) ++field.position;
+        case scan::right:
+            if (!pastEnd(f)) ++f.position;
             break;
-        case kLeftArrow:
-            if (field.position > 1) --field.position;
+        case scan::left:
+            if (f.position > 1) --f.position;
             break;
-        case kDeleteKey:
-            if (!field.pastEnd()) {
-                field.text.erase(field.position - 1, 1);
-                console.printText(field.rest(), Ending::stay);
-                console.printText(" ", Ending::stay);
+        case scan::del:
+            if (!pastEnd(f)) {
+                f.text.erase(f.position - 1, 1);
+                step.echo = rest(f);
+                step.blankAfter = true;
             }
             break;
-        case kInsertKey: field.insertMode = !field.insertMode; break;
+        case scan::insert: f.insertMode = !f.insertMode; break;
         default: break;
     }
+    return step;
 }
 
 // Backspace: remove the character before the position and close the gap.
-void backspace(Console& console, Field& field) {
-    if (field.position <= 1) return;
-    console.printText(kStepBack, Ending::stay);
-    console.printText(field.rest(), Ending::stay);
-    console.printText(" ", Ending::stay);
-    field.text.erase(field.position - 2, 1);
-    --field.position;
+EditorKey backspace(EditorField field) {
+    EditorKey step{.field = std::move(field)};
+    EditorField& f = step.field;
+    if (f.position <= 1) return step;
+    step.stepBack = true;
+    step.echo = rest(f);
+    step.blankAfter = true;
+    f.text.erase(f.position - 2, 1);
+    --f.position;
+    return step;
 }
 
 // A typed character, overwriting or inserting at the position.
-void typedCharacter(Console& console, Field& field, char ch) {
-    if (field.insertMode) {
-        if (field.text.size() >= field.maxLength) {
-            console.beep();
-            return;
+EditorKey typedCharacter(EditorField field, char ch) {
+    EditorKey step{.field = std::move(field)};
+    EditorField& f = step.field;
+    if (f.insertMode) {
+        if (f.text.size() >= f.maxLength) {
+            step.beep = true;
+            return step;
         }
-        field.text.insert(field.position - 1, 1, ch);
-        console.printText(field.rest(), Ending::stay);
-        ++field.position;
-        return;
+        f.text.insert(f.position - 1, 1, ch);
+        step.echo = rest(f);
+        ++f.position;
+        return step;
     }
-    if (!field.pastEnd()) {
-        field.text[field.position - 1] = ch;
-    } else if (field.position > field.maxLength) {
-        console.beep();
-        return;
+    if (!pastEnd(f)) {
+        f.text[f.position - 1] = ch;
+    } else if (f.position > f.maxLength) {
+        step.beep = true;
+        return step;
     } else {
-        field.text += ch;
+        f.text += ch;
     }
-    console.printText(std::string(1, ch), Ending::stay);
-    ++field.position;
+    step.echo = std::string(1, ch);
+    ++f.position;
+    return step;
 }
 
 }  // namespace
 
+// One key's effect on the field.
+EditorKey editorKey(EditorField field, std::string_view key) {
+    if (key == kReturn) return {.field = std::move(field), .done = true};
+    if (key.empty()) return {.field = std::move(field)};
+    if (key[0] == '\0') {
+        // An extended key; a lone NUL without a scan code means nothing.
+        if (key.size() > 1) return extendedKey(std::move(field), static_cast<std::uint8_t>(key[1]));
+        return {.field = std::move(field)};
+    }
+    if (key.size() == 1 && key[0] == ascii::backspace) return backspace(std::move(field));
+    if (key.size() == 1 && !actsWhenPrinted(static_cast<unsigned char>(key[0]))) {
+        return typedCharacter(std::move(field), key[0]);
+    }
+    return {.field = std::move(field)};
+}
+
 // Edit one line of text in place until Return.
 void editLine(Console& console, std::string& text, int maxLength) {
     text.clear();
-    Field field{text, static_cast<std::size_t>(maxLength > 0 ? maxLength : 0)};
+    EditorField field{{}, static_cast<std::size_t>(maxLength > 0 ? maxLength : 0)};
     const int startColumn = console.cursorColumn();
 
-    for (std::string key = nextKey(console); key != kReturn; key = nextKey(console)) {
+    for (;;) {
+        EditorKey step = editorKey(field, nextKey(console));
+        if (step.done) break;
         // Draw the cell under the cursor again and stay on it.
-        console.printText(field.pastEnd() ? " " : std::string(1, text[field.position - 1]), Ending::stay);
+        console.printText(pastEnd(field) ? " " : std::string(1, field.text[field.position - 1]), Ending::stay);
         console.printText(kStepBack, Ending::stay);
 
-        if (key[0] == '\0') {
-            // An extended key; a lone NUL without a scan code means nothing.
-            if (key.size() > 1) extendedKey(console, field, key[1]);
-        } else if (key.size() == 1 && key[0] == kBackspace) {
-            backspace(console, field);
-        } else if (key.size() == 1 && !actsWhenPrinted(static_cast<unsigned char>(key[0]))) {
-            typedCharacter(console, field, key[0]);
-        }
+        if (step.stepBack) console.printText(kStepBack, Ending::stay);
+        if (!step.echo.empty()) console.printText(step.echo, Ending::stay);
+        if (step.blankAfter) console.printText(" ", Ending::stay);
+        if (step.beep) console.beep();
+        field = std::move(step.field);
+        text = field.text;  // the caller's text follows every key
 
         console.setCursor(std::nullopt, startColumn + static_cast<int>(field.position) - 1);
         console.setColor(kFieldForeground, kFieldBackground);

@@ -1,6 +1,7 @@
 #include "flow/main_menu.h"
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "flow/player_entry.h"
 #include "info/mail_in_form.h"
 
@@ -34,7 +35,7 @@ void mainMenu(Console& console, GameState& state) {
                 chosen = true;
             } else if (key == "2") {
                 console.clearScreen();
-                console.setColor(15, 0);  // bright white on black, as the system is left
+                console.setColor(white, black);  // bright white on black, as the system is left
                 console.clearScreen();
                 console.endProgram();
             }

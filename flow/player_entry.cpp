@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "console/region.h"
 #include "console/wait.h"
 #include "console/window.h"
@@ -15,11 +16,6 @@
 namespace kazoot {
 
 namespace {
-
-constexpr int kBrightWhite = 15;
-constexpr int kLightGrey = 7;
-constexpr int kBlue = 1;
-constexpr int kBlack = 0;
 
 constexpr int kCountRow = 10;     // "Number of players ==> " from column 29,
 constexpr int kCountColumn = 29;  // so the two-character field is columns 51-52
@@ -53,7 +49,7 @@ void clearPlayers(GameState& state) {
 // Ask for the number of players until it is 1 to 10.
 int askCount(Console& console) {
     for (;;) {
-        console.setColor(kBrightWhite, kBlue);
+        console.setColor(white, blue);
         console.setCursor(kCountRow, kCountColumn);
         console.printText("Number of players ==> ", Ending::stay);
         std::string typed;
@@ -62,7 +58,7 @@ int askCount(Console& console) {
         if (count >= 1 && count <= 10) return static_cast<int>(count);
 
         console.beep();
-        console.setColor(kLightGrey, kBlue);
+        console.setColor(lightGrey, blue);
         console.setCursor(kMessageRow, kCountColumn);
         console.printText("Must be between 1 and 10", Ending::stay);
         console.setCursor(kMessageRow + 1, kCountColumn);
@@ -90,9 +86,9 @@ bool namesConfirmed(Console& console, GameState& state) {
     int style = kDoubleFrame;
     int explode = 1;
     int shadow = 1;
-    MAKEWIND(console, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, style, kBrightWhite, kBlack, explode, shadow, "");
+    MAKEWIND(console, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, style, white, black, explode, shadow, "");
     console.setCursor(kQuestionRow, kQuestionColumn);
-    console.setColor(kBrightWhite, kBlack);
+    console.setColor(white, black);
     console.printText("Are the names correct (Y/N)", Ending::stay);
     for (;;) {
         const std::string key = console.readKey();
@@ -103,7 +99,7 @@ bool namesConfirmed(Console& console, GameState& state) {
 
 // Show the answer below the question and hold it a moment (Escape hurries it).
 void showAnswer(Console& console, const char* answer, float seconds) {
-    console.setColor(kBrightWhite, kBlack);
+    console.setColor(white, black);
     console.setCursor(kAnswerRow, kAnswerColumn);
     console.printText(answer, Ending::stay);
     WAIT(console, seconds);

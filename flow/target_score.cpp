@@ -4,25 +4,27 @@
 #include <string>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 
 namespace kazoot {
 
 namespace {
 
 constexpr int kFirstRow = 11;  // the row of 1000; 10000 is on row 20
-constexpr int kChoices = 10;   // 1000 to 10000 in thousands
 constexpr int kLeftPointerColumn = 38;
 constexpr int kRightPointerColumn = 46;
-constexpr char kRightTriangle = 16;     // points at the row from the left
-constexpr char kLeftTriangle = 17;      // and from the right
-constexpr int kPointerForeground = 13;  // light magenta
-constexpr int kBlue = 1;                // the picture's background
-constexpr char kUp = 72;                // scan code of Up, also the letter H
-constexpr char kDown = 80;              // scan code of Down, also the letter P
+constexpr char kRightTriangle = 16;               // points at the row from the left
+constexpr char kLeftTriangle = 17;                // and from the right
+constexpr int kPointerForeground = lightMagenta;  // light magenta
+constexpr int kBackground = blue;                 // the picture's background
+
+// The row of a choice: 11 for 1000 down to 20 for 10000.
+int rowOf(int choice) { return kFirstRow + choice - 1; }
 
 // Draw the two pointers on a row in one foreground on blue.
 void drawPointers(Console& console, int row, int foreground) {
-    console.setColor(foreground, kBlue);
+    console.setColor(foreground, kBackground);
     console.setCursor(row, kLeftPointerColumn);
     console.printText(std::string(1, kRightTriangle), Ending::stay);
     console.setCursor(row, kRightPointerColumn);
@@ -31,29 +33,30 @@ void drawPointers(Console& console, int row, int foreground) {
 
 }  // namespace
 
+// Return accepts, Up and Down move within the ten rows.
+TargetKey judgeTargetKey(std::string_view key, int choice) {
+    if (key == "\r") return {TargetAction::accept, choice};
+    if (key.empty()) return {TargetAction::ignore, choice};
+    switch (static_cast<std::uint8_t>(key.back())) {
+        case scan::up: return {TargetAction::move, std::max(choice - 1, 1)};
+        case scan::down: return {TargetAction::move, std::min(choice + 1, kTargetChoices)};
+        default: return {TargetAction::ignore, choice};
+    }
+}
+
 // Let the players pick the target score with the pointers.
 void chooseTarget(Console& console, std::int32_t& targetScore) {
     int choice = 1;
-    int rowOffset = 0;
     loadImage(console, "howhigh.dat");
-    drawPointers(console, kFirstRow, kPointerForeground);
+    drawPointers(console, rowOf(choice), kPointerForeground);
 
-    for (std::string key; key != "\r";) {
-        key = console.readKey();
-        if (key.empty()) continue;
-        // Judged by its last character: an arrow by its scan code, a plain
-        // key by itself, so capital H and P move the pointers too.
-        const char last = key.back();
-        if (last != kUp && last != kDown) continue;
-        drawPointers(console, kFirstRow + rowOffset, kBlue);
-        if (last == kUp) {
-            choice = std::max(choice - 1, 1);
-            rowOffset = std::max(rowOffset - 1, 0);
-        } else {
-            choice = std::min(choice + 1, kChoices);
-            rowOffset = std::min(rowOffset + 1, kChoices - 1);
-        }
-        drawPointers(console, kFirstRow + rowOffset, kPointerForeground);
+    for (;;) {
+        const TargetKey key = judgeTargetKey(console.readKey(), choice);
+        if (key.action == TargetAction::accept) break;
+        if (key.action != TargetAction::move) continue;
+        drawPointers(console, rowOf(choice), kBackground);  // hidden in blue on blue
+        choice = key.choice;
+        drawPointers(console, rowOf(choice), kPointerForeground);
     }
     targetScore = choice * 1000;
 }

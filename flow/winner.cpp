@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "engine/print_at.h"
 
 namespace kazoot {
@@ -41,13 +42,13 @@ void pause(Console& console, int units) { console.delay(units * kDelayUnitSecond
 
 // A letter between two bars: bars light red on red, the letter bright white on red.
 void printLetterBox(Console& console, int row, int column, char letter) {
-    printAt(console, row, column, kBar, 12, 4);
-    printAt(console, row, column + 1, std::string(1, letter), 15, 4);
-    printAt(console, row, column + 2, kBar, 12, 4);
+    printAt(console, row, column, kBar, lightRed, red);
+    printAt(console, row, column + 1, std::string(1, letter), white, red);
+    printAt(console, row, column + 2, kBar, lightRed, red);
 }
 
 // Three blanks in white on black over a box's old place.
-void wipeBox(Console& console, int row, int column) { printAt(console, row, column, "   ", 15, 0); }
+void wipeBox(Console& console, int row, int column) { printAt(console, row, column, "   ", white, black); }
 
 // Drop one letter down the chute, launch it along row 7 to `startColumn`.
 void animateLetter(Console& console, char letter, double& startColumn, int& lettersShown) {
@@ -61,9 +62,9 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
     ++lettersShown;
     pause(console, kRestUnits);
 
-    printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);      // open the launcher
-    printAt(console, kNameRow, kLauncherColumn - 1, "(", 9, 0);  // light blue on black
-    printAt(console, kNameRow, kLauncherColumn, kDoubleBar, 9, 0);
+    printAt(console, kNameRow, kLauncherColumn, " ", black, black);          // open the launcher
+    printAt(console, kNameRow, kLauncherColumn - 1, "(", lightBlue, black);  // light blue on black
+    printAt(console, kNameRow, kLauncherColumn, kDoubleBar, lightBlue, black);
     console.playTone(800, 0.5);  // 800 Hz, half a tick
 
     // The slide stops at the first whole column not left of the start column,
@@ -77,10 +78,10 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
     if (lettersShown > 1) console.playTone(500, 1);  // 500 Hz, one tick
     startColumn += 2;
 
-    printAt(console, kNameRow, kLauncherColumn - 1, "(", 0, 0);  // close the launcher
-    printAt(console, kNameRow, kLauncherColumn, " ", 0, 0);
-    console.playTone(800, 0.5);                              // 800 Hz, half a tick
-    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);  // light blue on black
+    printAt(console, kNameRow, kLauncherColumn - 1, "(", black, black);  // close the launcher
+    printAt(console, kNameRow, kLauncherColumn, " ", black, black);
+    console.playTone(800, 0.5);                                          // 800 Hz, half a tick
+    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);  // light blue on black
 }
 
 }  // namespace
@@ -104,19 +105,19 @@ void showWinner(Console& console, GameState& state) {
     console.clearScreen();
     rankPlayers(state);
     loadImage(console, "winner.dat");
-    printAt(console, kNameRow, kLauncherColumn, "(", 9, 0);  // light blue on black
-    printAt(console, kNameRow, kRightBracketColumn, ")", 9, 0);
+    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);  // light blue on black
+    printAt(console, kNameRow, kRightBracketColumn, ")", lightBlue, black);
 
     const std::string& name = state.playerNames[1];
     double startColumn = (80.0 - static_cast<double>(name.size())) / 2.0 - 3.0;  // centres the boxes
     int lettersShown = 0;
     for (char letter : name) animateLetter(console, letter, startColumn, lettersShown);
 
-    console.setColor(31, 7);  // blinking bright white on light grey
+    console.setColor(blinking(white), lightGrey);  // blinking bright white on light grey
     console.setCursor(kTotalRow, kTotalColumn);
     console.printNumber(state.playerTotals[1], Ending::stay);
 
-    console.setColor(0, 7);  // black on light grey
+    console.setColor(black, lightGrey);  // black on light grey
     for (int place = 2; place <= state.playerCount; ++place) {
         console.setCursor(kPlacesBaseRow + place, kPlaceNameColumn);
         console.printText(state.playerNames[place], Ending::stay);
@@ -127,7 +128,7 @@ void showWinner(Console& console, GameState& state) {
     state.diceToRoll = 5;
     console.setCursor(kPromptRow, kPromptColumn);
     console.beep();
-    console.setColor(28, 0);  // blinking light red on black
+    console.setColor(blinking(lightRed), black);  // blinking light red on black
     console.printText("Press key for Menu", Ending::stay);
     console.waitForKey();
 }

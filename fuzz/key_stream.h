@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "console/pc_keys.h"
 #include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::fuzz {
@@ -23,16 +24,8 @@ constexpr std::uint8_t kPrinterFailsByte = 0xFF;
 
 // Scan codes of the keys the game's screens know.
 constexpr std::array<std::uint8_t, 10> kNamedScanCodes = {
-    72,  // up
-    80,  // down
-    75,  // left
-    77,  // right
-    71,  // home
-    79,  // end
-    73,  // page up
-    81,  // page down
-    82,  // insert
-    83,  // delete
+    scan::up,  scan::down,   scan::left,     scan::right,  scan::home,
+    scan::end, scan::pageUp, scan::pageDown, scan::insert, scan::del,
 };
 
 // Script the keys of `bytes` on `host`; true when the printer is to fail.

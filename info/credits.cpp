@@ -1,5 +1,6 @@
 #include "info/credits.h"
 
+#include "console/pc_colors.h"
 #include "console/wait.h"
 #include "info/credits_list.h"
 
@@ -52,10 +53,10 @@ void showCredits(Console& console) {
     float pause = askPace(console);
 
     console.clearScreen();
-    console.setColor(15, 0);  // bright white on black
+    console.setColor(white, black);  // bright white on black
     console.clearScreen();
-    console.setColor(14, 0);    // the title in yellow on black,
-    console.setCursor(23, 32);  // one row above the printing row 24
+    console.setColor(yellow, black);  // the title in yellow on black,
+    console.setCursor(23, 32);        // one row above the printing row 24
     console.printText("KAZOOT CREDITS", Ending::lineEnd);
 
     for (int i = 0; i < 3; ++i) {  // three blank lines before the first group
@@ -67,7 +68,7 @@ void showCredits(Console& console) {
     const auto groups = creditGroups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const CreditGroup& group = groups[g];
-        console.setColor(group.color, 0);  // on black
+        console.setColor(group.color, black);  // on black
         for (std::size_t n = 0; n < group.names.size(); ++n) {
             if (n > 0) WAIT(console, pause);
             printCreditLine(console, n == 0 ? group.label : std::string_view{}, group.names[n]);

@@ -6,41 +6,27 @@ namespace kazoot {
 
 namespace {
 
-// Who made the game, credited by the part each had in it, and the libraries
-// it stands on. A name may stand in more than one group.
-constexpr std::array<std::string_view, 1> kAuthor = {"The Kazoot team"};
-constexpr std::array<std::string_view, 4> kProducers = {
-    "The console developer",
-    "The game flow developer",
-    "The turn engine developer",
-    "The information screens developer",
-};
-constexpr std::array<std::string_view, 1> kDirector = {"The Kazoot team"};
-constexpr std::array<std::string_view, 1> kAssistantDirector = {"The terminal host developer"};
-constexpr std::array<std::string_view, 3> kScreenDesigners = {
-    "The picture compiler developer",
-    "The window drawing developer",
-    "ncurses, the terminal library",
-};
+// The team that made the game, credited by the part each had in it, and
+// thanks to the libraries and tools it stands on. A name may stand in more
+// than one group.
+constexpr std::array<std::string_view, 1> kAuthor = {"Ace Boxcar"};
+constexpr std::array<std::string_view, 4> kProducers = {"Penny Ante", "Hy Roller", "Chip Stack", "Bea Lucky"};
+constexpr std::array<std::string_view, 1> kDirector = {"Ace Boxcar"};
+constexpr std::array<std::string_view, 1> kAssistantDirector = {"Rhoda Dice"};
+constexpr std::array<std::string_view, 3> kScreenDesigners = {"Hal F. Block", "Cy Ann", "Rhoda Dice"};
 constexpr std::array<std::string_view, 3> kScreenAdvisors = {
-    "The code page 437 glyph table",
-    "tmux, the terminal multiplexer",
-    "GoogleTest, the test framework",
+    "Thanks to ncurses",
+    "Thanks to SDL",
+    "Thanks to tmux",
 };
-constexpr std::array<std::string_view, 2> kOpeningScreen = {
-    "The picture compiler developer",
-    "The start-up developer",
-};
-constexpr std::array<std::string_view, 1> kInstructions = {"The information screens developer"};
-constexpr std::array<std::string_view, 1> kKazootScreen = {"The turn engine developer"};
-constexpr std::array<std::string_view, 2> kCredits = {
-    "The information screens developer",
-    "CMake, the build system",
-};
-constexpr std::array<std::string_view, 1> kDevotions = {"The start-up developer"};
-constexpr std::array<std::string_view, 1> kMusic = {"SDL2 and ALSA, the sound libraries"};
-constexpr std::array<std::string_view, 1> kEndingScreen = {"The game flow developer"};
-constexpr std::array<std::string_view, 1> kRegistrationForm = {"CUPS, the print spooler"};
+constexpr std::array<std::string_view, 2> kOpeningScreen = {"Hal F. Block", "Ace Boxcar"};
+constexpr std::array<std::string_view, 1> kInstructions = {"Page Downe"};
+constexpr std::array<std::string_view, 1> kKazootScreen = {"Noel Points"};
+constexpr std::array<std::string_view, 2> kCredits = {"Page Downe", "Thanks to CMake and GoogleTest"};
+constexpr std::array<std::string_view, 1> kDevotions = {"Lotte Kasting"};
+constexpr std::array<std::string_view, 1> kMusic = {"Sonny Beeper"};
+constexpr std::array<std::string_view, 1> kEndingScreen = {"Vic Tory"};
+constexpr std::array<std::string_view, 1> kRegistrationForm = {"Dot Matrix"};
 
 // The groups, their colours and labels as they roll.
 constexpr std::array<CreditGroup, 14> kGroups = {{

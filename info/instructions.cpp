@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
+
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 
 namespace kazoot {
 
@@ -11,15 +15,6 @@ namespace {
 constexpr int kViewTopRow = 5;                        // first interior row of the "Help Menu" window
 constexpr int kTextColumn = 15;                       // one blank column inside the window's left edge
 constexpr int kPageStep = kInstructionViewLines - 1;  // one line of the last page stays in sight
-
-// Scan codes of the keys the viewer knows; the capital letters of the same
-// codes ("H", "P", "G", "O", "I", "Q") act alike.
-constexpr char kUp = 72;
-constexpr char kDown = 80;
-constexpr char kHome = 71;
-constexpr char kEnd = 79;
-constexpr char kPageUp = 73;
-constexpr char kPageDown = 81;
 
 constexpr std::array<std::string_view, kInstructionLineCount> kLines = {
     "INSTRUCTIONS",
@@ -83,7 +78,7 @@ static_assert(std::all_of(kLines.begin(), kLines.end(),
 
 // Show lines topLine+1 to topLine+15 in rows 5-19, each padded to its full width.
 void showView(Console& console, int topLine) {
-    console.setColor(7, 0);  // light grey on black
+    console.setColor(lightGrey, black);  // light grey on black
     for (int k = 0; k < kInstructionViewLines; ++k) {
         std::string line(kLines[topLine + k]);
         line.resize(kInstructionLineWidth, ' ');
@@ -98,17 +93,19 @@ void showView(Console& console, int topLine) {
 ViewerMove judgeViewerKey(std::string_view key, int topLine) {
     if (key == "c") return {ViewerAction::close, topLine};
     if (key.empty()) return {ViewerAction::ignore, topLine};
-    switch (key.back()) {
-        case kDown:
+    // Judged by the scan code of the last character, so the capitals of the
+    // same codes ("H", "P", "G", "O", "I", "Q") act alike.
+    switch (static_cast<std::uint8_t>(key.back())) {
+        case scan::down:
             if (topLine < kInstructionLastTop) return {ViewerAction::show, topLine + 1};
             break;
-        case kUp:
+        case scan::up:
             if (topLine > 0) return {ViewerAction::show, topLine - 1};
             break;
-        case kHome: return {ViewerAction::show, 0};
-        case kEnd: return {ViewerAction::show, kInstructionLastTop};
-        case kPageDown: return {ViewerAction::show, std::min(topLine + kPageStep, kInstructionLastTop)};
-        case kPageUp: return {ViewerAction::show, std::max(topLine - kPageStep, 0)};
+        case scan::home: return {ViewerAction::show, 0};
+        case scan::end: return {ViewerAction::show, kInstructionLastTop};
+        case scan::pageDown: return {ViewerAction::show, std::min(topLine + kPageStep, kInstructionLastTop)};
+        case scan::pageUp: return {ViewerAction::show, std::max(topLine - kPageStep, 0)};
         default: break;
     }
     return {ViewerAction::ignore, topLine};

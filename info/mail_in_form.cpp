@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/maker_settings.h"
+#include "console/pc_colors.h"
 
 namespace kazoot {
 
@@ -19,21 +20,24 @@ void printForm(Console& console) {
     console.printText("Press key when printer ready.", Ending::lineEnd);
     console.waitForKey();
     console.clearScreen();
-    for (const std::string& line : mailInFormLines()) console.printerLine(line);
+    for (const std::string& line : mailInFormLines(builtInMaker())) console.printerLine(line);
     console.finishPrintJob();
 }
 
 // Show the form in rows 1-17 until a key.
 void viewForm(Console& console) {
     console.clearScreen();
-    for (const std::string& line : mailInFormLines()) console.printText(line, Ending::lineEnd);
+    for (const std::string& line : mailInFormLines(builtInMaker())) console.printText(line, Ending::lineEnd);
     console.waitForKey();
 }
 
 }  // namespace
 
-// The form's 17 lines, with the maker's texts set when the game was built.
-std::array<std::string, kMailInFormLines> mailInFormLines() {
+// The texts from the build's settings.
+MakerTexts builtInMaker() { return {makerName, makerAddress, makerPhone}; }
+
+// The form's 17 lines around the maker's texts.
+std::array<std::string, kMailInFormLines> mailInFormLines(const MakerTexts& maker) {
     return {
         "Last Name:                       First Name:",
         "",
@@ -44,11 +48,11 @@ std::array<std::string, kMailInFormLines> mailInFormLines() {
         "",
         "Mail to the following:",
         "",
-        makerName,
+        std::string(maker.name),
         "",
-        makerAddress,
+        std::string(maker.address),
         "",
-        std::string("Phone: ") + makerPhone,
+        "Phone: " + std::string(maker.phone),
         "",
         "",
         "SUGGESTIONS:",
@@ -61,8 +65,8 @@ void showMailInForm(Console& console) {
     for (;;) {
         // The key is read before the prompt, so one struck ahead counts at once.
         const std::string key = console.readKey();
-        console.setColor(15, 0);    // bright white on black
-        console.setCursor(10, 20);  // row 10, column 20
+        console.setColor(white, black);  // bright white on black
+        console.setCursor(10, 20);       // row 10, column 20
         console.printText("Press P to Print  V to View", Ending::lineEnd);
         if (key == "p") {
             printForm(console);

@@ -10,8 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/image_loader.h"
+#include "console/raster.h"
 #include "tools/picture_show.h"
 #include "tools/picture_source.h"
+#include "tools/png_file.h"
+#include "tools/screen_match.h"
+#include "tools/screen_script.h"
 
 namespace {
 
@@ -31,7 +36,23 @@ void printUsage(std::ostream& out) {
            "       kazoot-image decompile IMAGE [SOURCE] screen image file to picture source\n"
            "       kazoot-image print [--colour] FILE    a picture's characters on standard output\n"
            "       kazoot-image show FILE                a picture on the terminal, until a key\n"
-           "FILE is a picture source or a screen image file.\n";
+           "       kazoot-image png [--blink-off] [--scale N] FILE OUT.png\n"
+           "                                          a picture as the PC's screen shows it, as PNG\n"
+           "       kazoot-image play [OPTIONS] [OUT.png]  a game played from a key script, its screens as PNG\n"
+           "       kazoot-image compare SHOT.png SCREEN.png...\n"
+           "                                          whether a screenshot shows one of the screens,\n"
+           "                                          enlarged by a whole factor, pixel for pixel\n"
+           "FILE is a picture source or a screen image file.\n"
+           "play's options:\n"
+           "  --keys SCRIPT       the keys: characters, {Return} {Space} {Esc} {Backspace} {Tab} {Up} {Down}\n"
+           "                      {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}-{F12}, {{ for {;\n"
+           "                      {wait SECONDS}, {until TEXT} (until the screen shows TEXT), {shot FILE.png}\n"
+           "  --keys-file FILE    the key script from a file (line ends are ignored)\n"
+           "  --time HH:MM[:SS]   the time of day the game starts at, which seeds the dice (default 10:00)\n"
+           "  --settle SECONDS    how long each screen stands still before the next step (default 2)\n"
+           "  --images DIR        the game's pictures (default: the ones the game would use)\n"
+           "  --blink-off, --scale N   as for png\n"
+           "Every step waits for the screen to stand still; OUT.png is the screen after the last step.\n";
 }
 
 // The whole content of a file.
@@ -72,6 +93,117 @@ CellGrid readPicture(const std::filesystem::path& path) {
     return picture::fromImageFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// A wrong command line.
+struct UsageError {
+    std::string message;
+};
+
+// Options shared by the commands that write PNG files.
+struct PngOptions {
+    bool blinkOn = true;
+    int scale = 1;
+};
+
+// Take a PNG option off the front of `args` if there is one.
+bool takePngOption(std::vector<std::string>& args, std::size_t& at, PngOptions& options) {
+    if (args[at] == "--blink-off") {
+        options.blinkOn = false;
+        ++at;
+        return true;
+    }
+    if (args[at] == "--scale" && at + 1 < args.size()) {
+        const std::string& value = args[at + 1];
+        if (value.size() != 1 || value[0] < '1' || value[0] > '8') throw UsageError{"--scale takes 1 to 8"};
+        options.scale = value[0] - '0';
+        at += 2;
+        return true;
+    }
+    return false;
+}
+
+// Write a screen as the PC shows it.
+void writeScreenPng(const std::filesystem::path& path, const CellGrid& cells, const PngOptions& options) {
+    const kazoot::RgbaImage image = kazoot::rasterize(cells, options.blinkOn);
+    picture::writePng(path, image, kazoot::kScreenWidthPixels, kazoot::kScreenHeightPixels, options.scale);
+}
+
+// kazoot-image png: one picture file as PNG.
+int runPng(std::vector<std::string> args) {
+    PngOptions options;
+    std::vector<std::string> files;
+    for (std::size_t at = 1; at < args.size();) {
+        if (!takePngOption(args, at, options)) files.push_back(args[at++]);
+    }
+    if (files.size() != 2) throw UsageError{"png takes a picture file and a PNG file"};
+    writeScreenPng(files[1], readPicture(files[0]), options);
+    return 0;
+}
+
+// kazoot-image play: a game from a key script, its shots and last screen as PNG.
+int runPlay(std::vector<std::string> args) {
+    PngOptions options;
+    picture::PlayScript play;
+    std::string script;
+    std::string out;
+    for (std::size_t at = 1; at < args.size();) {
+        if (takePngOption(args, at, options)) continue;
+        const std::string& option = args[at];
+        const bool hasValue = at + 1 < args.size();
+        if (option == "--keys" && hasValue) {
+            script += args[at + 1];
+        } else if (option == "--keys-file" && hasValue) {
+            for (char ch : readFile(args[at + 1])) {
+                if (ch != '\n' && ch != '\r') script += ch;
+            }
+        } else if (option == "--time" && hasValue) {
+            play.startSecondsSinceMidnight = picture::parseTimeOfDay(args[at + 1]);
+        } else if (option == "--settle" && hasValue) {
+            try {
+                play.settleSeconds = std::stod(args[at + 1]);
+            } catch (const std::exception&) {
+                throw UsageError{"--settle takes a number of seconds"};
+            }
+            if (!(play.settleSeconds > 0 && play.settleSeconds < 3600)) throw UsageError{"--settle takes 0 to 3600"};
+        } else if (option == "--images" && hasValue) {
+            play.imageFolder = args[at + 1];
+        } else if (option.starts_with("--") || !out.empty()) {
+            throw UsageError{"play does not know \"" + option + "\""};
+        } else {
+            out = option;
+            ++at;
+            continue;
+        }
+        at += 2;
+    }
+    play.steps = picture::parseKeyScript(script);
+    if (play.imageFolder.empty()) play.imageFolder = kazoot::findImageFolder();
+    const picture::ScriptRun run = picture::playScript(play);
+    for (const picture::Shot& shot : run.shots) writeScreenPng(shot.name, shot.cells, options);
+    if (!out.empty()) writeScreenPng(out, run.finalScreen, options);
+    if (run.gameEnded) std::cerr << "kazoot-image: the game ended before the script did\n";
+    return 0;
+}
+
+// kazoot-image compare: 0 when the screenshot shows one of the screens.
+int runCompare(const std::vector<std::string>& args) {
+    if (args.size() < 3) throw UsageError{"compare takes a screenshot and one or more screens"};
+    const picture::PngPicture shot = picture::readPng(args[1]);
+    for (std::size_t k = 2; k < args.size(); ++k) {
+        const picture::PngPicture screen = picture::readPng(args[k]);
+        if (screen.width != kazoot::kScreenWidthPixels || screen.height != kazoot::kScreenHeightPixels) {
+            throw UsageError{args[k] + " is not a 720 x 400 screen"};
+        }
+        const picture::ScreenMatch match = picture::findScreen(shot, screen.rgba);
+        if (match.found) {
+            std::cout << args[1] << " shows " << args[k] << " at scale " << match.scale << " from (" << match.left
+                      << ", " << match.top << ")\n";
+            return 0;
+        }
+        std::cout << args[1] << " does not show " << args[k] << ": " << match.why << "\n";
+    }
+    return 1;
+}
+
 // Run one subcommand; returns the exit status.
 int run(const std::vector<std::string>& args) {
     if (args.empty()) {
@@ -108,6 +240,9 @@ int run(const std::vector<std::string>& args) {
     if (command == "show" && args.size() == 2) {
         return picture::showPicture(readPicture(args[1]));
     }
+    if (command == "png") return runPng(args);
+    if (command == "play") return runPlay(args);
+    if (command == "compare") return runCompare(args);
     if (command == "--help" || command == "-h" || command == "help") {
         printUsage(std::cout);
         return 0;
@@ -126,6 +261,14 @@ int main(int argc, char** argv) {
         std::cerr << "kazoot-image: " << (args.size() > 1 ? args.back() + ": " : "") << error.what() << "\n";
     } catch (const FileError& error) {
         std::cerr << "kazoot-image: " << error.message << "\n";
+    } catch (const picture::PngError& error) {
+        std::cerr << "kazoot-image: " << error.what() << "\n";
+    } catch (const picture::ScriptError& error) {
+        std::cerr << "kazoot-image: key script: " << error.what() << "\n";
+    } catch (const UsageError& error) {
+        std::cerr << "kazoot-image: " << error.message << "\n";
+        printUsage(std::cerr);
+        return kUsageStatus;
     }
     return 1;
 }

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "console/host.h"
@@ -14,11 +18,17 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kWantedRate = 48000;         // samples a second; SDL converts if the card wants another
-constexpr Uint16 kCallbackSamples = 512;   // about 11 ms a buffer at 48 kHz
-constexpr double kMinLeadSeconds = 0.03;   // covers a tone the console starts a little late
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSampleRate = 48000;        // samples a second; SDL converts if the card wants another
+constexpr Uint16 kCallbackSamples = 512;  // about 11 ms a buffer at 48 kHz
+// Covers a tone the console starts a little late, and two of SDL's buffers.
+constexpr double kLeadSeconds = std::max(0.03, 2.0 * kCallbackSamples / kSampleRate);
 constexpr double kMaxQueuedSeconds = 1.0;  // the sound has fallen this far behind the game: start afresh
 constexpr auto kCloseFadeLimit = std::chrono::milliseconds(100);  // longest wait for the last fade on closing
+// How long the first bell, or available(), waits to learn whether the card
+// opens (a card that is there opens within a few tens of milliseconds).
+constexpr auto kOutcomeWait = std::chrono::milliseconds(500);
 
 // ALSA's error reports go to standard error, which is the game's screen.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -26,96 +36,246 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 // SDL's log lines would land on the screen too.
 void quietSdl(void*, int, SDL_LogPriority, const char*) {}
 
+// Points the process's standard error at /dev/null while it lives, so that
+// what a sound library writes there never reaches the terminal.
+class StandardErrorAside {
+public:
+    StandardErrorAside() {
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) == STDERR_FILENO) {
+            aside_ = true;
+        } else if (saved_ >= 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        if (null >= 0) ::close(null);
+    }
+    StandardErrorAside(const StandardErrorAside&) = delete;
+    StandardErrorAside& operator=(const StandardErrorAside&) = delete;
+    ~StandardErrorAside() {
+        if (!aside_) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+    // Whether standard error is set aside (if not, the libraries must not be started).
+    bool aside() const { return aside_; }
+
+private:
+    int saved_ = -1;
+    bool aside_ = false;
+};
+
+// Seconds as the steady clock's duration.
+Clock::duration toDuration(double seconds) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
-struct SoundOutput::Device {
-    SDL_AudioDeviceID id = 0;
-    ToneQueue queue;
+// The card's own thread and what it shares with the game and SDL's audio
+// thread. Every SDL call is made on the card's thread, never with `mutex`
+// held, since SDL's audio thread takes `mutex` in fill().
+struct SoundOutput::Worker {
+    enum class Card {
+        untried,  // never opened
+        closed,   // opened before, closed after a silence
+        opening,  // being opened (or closed and opened again)
+        open,
+        failed,  // could not be opened: the output stays silent
+    };
 
-    explicit Device(int sampleRate, double leadSeconds) : queue(sampleRate, leadSeconds, kMaxQueuedSeconds) {}
-    ~Device() {
-        if (id != 0) SDL_CloseAudioDevice(id);
+    std::mutex mutex;
+    std::condition_variable wake;     // the card's thread has something to do
+    std::condition_variable settled;  // the card opened or failed
+    ToneQueue queue{kSampleRate, kLeadSeconds, kMaxQueuedSeconds};
+    Card card = Card::untried;
+    bool tryCard = false;           // open the card though nothing is queued
+    bool everOpen = false;          // the card has opened at least once
+    bool quit = false;              // the output is going: close and end
+    Clock::time_point lastSoundAt;  // the last time something sounded or was queued
+    Clock::duration closeAfter;
+    std::thread thread;
+
+    explicit Worker(double closeAfterSeconds) : closeAfter(toDuration(closeAfterSeconds)) {
+        thread = std::thread([this] { run(); });
     }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
+    ~Worker() {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
-    // SDL's audio thread asks for the next buffer (with the device locked).
+    // SDL's audio thread asks for the next buffer.
     static void fill(void* self, Uint8* stream, int bytes) {
+        auto& worker = *static_cast<Worker*>(self);
         auto* samples = reinterpret_cast<std::int16_t*>(stream);
-        static_cast<Device*>(self)->queue.render({samples, static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+        const std::lock_guard lock(worker.mutex);
+        if (!worker.queue.idle()) worker.lastSoundAt = Clock::now();
+        worker.queue.render({samples, static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
+    }
+
+    // Whether the card is, or is being, asked for.
+    bool cardWanted() const { return tryCard || !queue.idle(); }
+
+    // Ask for the card (with `mutex` held); the card's thread opens it.
+    void wantCard() {
+        if (card == Card::closed || card == Card::untried) wake.notify_all();
+    }
+
+    // Wait (with `lock` held) until the card has been tried once; whether it works.
+    bool cardWorks(std::unique_lock<std::mutex>& lock) {
+        if (card == Card::untried) {
+            tryCard = true;
+            wake.notify_all();
+            settled.wait_for(lock, kOutcomeWait, [this] { return card != Card::untried && card != Card::opening; });
+        }
+        return card == Card::open || (card != Card::failed && everOpen);
+    }
+
+    // The card's thread: open the card when sound is wanted, close it after
+    // a silence, and end when the output goes.
+    void run() {
+        std::unique_lock lock(mutex);
+        while (!quit) {
+            if (card == Card::failed || !cardWanted()) {
+                wake.wait(lock, [this] { return quit || (card != Card::failed && cardWanted()); });
+                continue;
+            }
+            card = Card::opening;
+            tryCard = false;
+            lock.unlock();
+            playUntilSilent(lock);
+        }
+    }
+
+    // Open the card, keep it open until a silence of `closeAfter` (or the
+    // output goes), and close it. Called without `mutex`; returns with it held.
+    void playUntilSilent(std::unique_lock<std::mutex>& lock) {
+        const StandardErrorAside errorsAside;
+        // Quit only what was started here: quitting audio once too often
+        // would also quit the events a window host relies on.
+        const bool audioUp = errorsAside.aside() && startAudio();
+        const SDL_AudioDeviceID device = audioUp ? openCard() : 0;
+        lock.lock();
+        if (device == 0) {
+            card = Card::failed;
+            queue = ToneQueue(kSampleRate, kLeadSeconds, kMaxQueuedSeconds);
+            settled.notify_all();
+            lock.unlock();
+            if (audioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // slow (it joins SDL's device watcher): off the game's way
+            lock.lock();
+            return;
+        }
+        card = Card::open;
+        everOpen = true;
+        lastSoundAt = Clock::now();
+        settled.notify_all();
+        lock.unlock();
+        SDL_PauseAudioDevice(device, 0);
+        lock.lock();
+        while (!quit) {
+            if (queue.idle() && Clock::now() - lastSoundAt >= closeAfter) break;
+            // Nothing can end the silence sooner than what is queued runs out.
+            const double queuedSeconds = static_cast<double>(queue.queuedSamples()) / kSampleRate;
+            const auto silentFrom = queue.idle() ? lastSoundAt : Clock::now() + toDuration(queuedSeconds);
+            wake.wait_until(lock, silentFrom + closeAfter);
+        }
+        card = Card::closed;
+        lock.unlock();
+        SDL_CloseAudioDevice(device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        lock.lock();
+        // A tone queued while the card was closing opens it again.
+    }
+
+    // Start SDL's audio, quietly; false if it would not start.
+    static bool startAudio() {
+        snd_lib_error_set_handler(quietAlsa);
+        SDL_LogSetOutputFunction(quietSdl, nullptr);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kazoot");
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+
+    // Open the card, playing silence until unpaused; 0 without one.
+    SDL_AudioDeviceID openCard() {
+        SDL_AudioSpec wanted{};
+        wanted.freq = kSampleRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = kCallbackSamples;
+        wanted.callback = &Worker::fill;
+        wanted.userdata = this;
+        SDL_AudioSpec obtained{};
+        // No changes allowed: SDL converts, so tones queued before the card
+        // opened are already at the right rate.
+        return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     }
 };
 
-// Open the sound card quietly; without one, stay silent.
-SoundOutput::SoundOutput() {
-    snd_lib_error_set_handler(quietAlsa);
-    SDL_LogSetOutputFunction(quietSdl, nullptr);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kazoot");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-
-    SDL_AudioSpec wanted{};
-    wanted.freq = kWantedRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = kCallbackSamples;
-    wanted.callback = &Device::fill;
-    auto device = std::make_unique<Device>(kWantedRate, kMinLeadSeconds);
-    wanted.userdata = device.get();
-    SDL_AudioSpec obtained{};
-    device->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device->id == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    // The device opens paused, so the queue can still be set up for the rate
-    // the card gave us before the first buffer is asked for.
-    const double callbackSeconds = static_cast<double>(obtained.samples) / obtained.freq;
-    device->queue = ToneQueue(obtained.freq, std::max(kMinLeadSeconds, 2.0 * callbackSeconds), kMaxQueuedSeconds);
-    SDL_PauseAudioDevice(device->id, 0);
-    device_ = std::move(device);
-}
+SoundOutput::SoundOutput(double closeAfterSeconds) : closeAfterSeconds_(closeAfterSeconds) {}
 
 // Let a fade still sounding finish, then close the card.
 SoundOutput::~SoundOutput() {
-    if (!device_) return;
+    if (!worker_) return;
     silence();
-    const auto deadline = std::chrono::steady_clock::now() + kCloseFadeLimit;
-    for (;;) {
-        SDL_LockAudioDevice(device_->id);
-        const bool idle = device_->queue.idle();
-        SDL_UnlockAudioDevice(device_->id);
-        if (idle || std::chrono::steady_clock::now() >= deadline) break;
+    const auto deadline = Clock::now() + kCloseFadeLimit;
+    std::unique_lock lock(worker_->mutex);
+    while (worker_->card == Worker::Card::open && !worker_->queue.idle() && Clock::now() < deadline) {
+        lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
     }
-    device_.reset();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    lock.unlock();
+    worker_.reset();
 }
 
-bool SoundOutput::available() const { return device_ != nullptr; }
+SoundOutput::Worker& SoundOutput::worker() {
+    if (!worker_) worker_ = std::make_unique<Worker>(closeAfterSeconds_);
+    return *worker_;
+}
 
-int SoundOutput::sampleRate() const { return device_ ? device_->queue.sampleRate() : 0; }
+bool SoundOutput::available() {
+    Worker& card = worker();
+    std::unique_lock lock(card.mutex);
+    return card.cardWorks(lock);
+}
 
-// Queue a tone right after what is still sounding.
+int SoundOutput::sampleRate() const { return kSampleRate; }
+
+// Queue a tone right after what is still sounding; the card opens for it.
 void SoundOutput::tone(double frequencyHz, double seconds) {
-    if (!device_) return;
-    SDL_LockAudioDevice(device_->id);
-    device_->queue.add(frequencyHz, seconds);
-    SDL_UnlockAudioDevice(device_->id);
+    Worker& card = worker();
+    const std::lock_guard lock(card.mutex);
+    if (card.card == Worker::Card::failed) return;
+    card.queue.add(frequencyHz, seconds);
+    card.lastSoundAt = Clock::now();
+    card.wantCard();
 }
 
 // Stop at once (a fade of a couple of milliseconds) and drop what is queued.
 void SoundOutput::silence() {
-    if (!device_) return;
-    SDL_LockAudioDevice(device_->id);
-    device_->queue.fadeOut();
-    SDL_UnlockAudioDevice(device_->id);
+    if (!worker_) return;
+    const std::lock_guard lock(worker_->mutex);
+    worker_->queue.fadeOut();
+    worker_->wake.notify_all();
 }
 
 // The PC's bell, after whatever is queued; false when there is no card.
 bool SoundOutput::bell() {
-    if (!device_) return false;
-    tone(kBellFrequencyHz, kBellSeconds);
+    Worker& card = worker();
+    std::unique_lock lock(card.mutex);
+    if (!card.cardWorks(lock)) return false;
+    card.queue.add(kBellFrequencyHz, kBellSeconds);
+    card.lastSoundAt = Clock::now();
+    card.wantCard();
     return true;
 }
 

@@ -4,33 +4,54 @@
 
 namespace kazoot {
 
-// Square-wave tones and the bell through the sound card, for the terminal
-// host. Tones sound a few hundredths of a second after they are queued, so
+// Square-wave tones and the bell through the sound card, for the hosts that
+// have one. Tones sound a few hundredths of a second after they are queued, so
 // that one the console starts a little late still follows the one before it
-// without a gap. Without a sound device every call does nothing and
-// available() is false; nothing is ever printed.
+// without a gap.
+//
+// The sound card is opened only when the first tone is queued, and closed
+// again after a second of silence: a game that plays no tone never starts
+// SDL's audio at all, and a silent one keeps no audio thread waking. Opening
+// and closing happen on a thread of the output's own, so neither a slow card
+// nor a card that fails to open holds the caller. Nothing is ever printed:
+// while SDL's audio is up, the process's standard error points at /dev/null,
+// since the sound libraries (ALSA, PulseAudio) write their complaints there,
+// which is the game's screen; it comes back before the destructor returns.
+//
+// A host that also uses SDL (for a window) may use this beside it: only the
+// audio subsystem is initialised and quit here, by reference count. Destroy
+// the SoundOutput before calling SDL_Quit.
 class SoundOutput {
 public:
-    SoundOutput();
+    // How long the card stays open after the last sound has ended.
+    static constexpr double kDefaultCloseAfterSeconds = 1.0;
+
+    explicit SoundOutput(double closeAfterSeconds = kDefaultCloseAfterSeconds);
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    // Whether a sound device is open.
-    bool available() const;
-    // Samples a second the device plays (0 without a device).
+    // Whether tones reach a sound card. Until the card has been tried, this
+    // tries it (the card then closes again after the usual silence) and
+    // waits a moment for the outcome.
+    bool available();
+    // Samples a second of the sound as rendered (the card converts if it plays another rate).
     int sampleRate() const;
     // Queue a tone right after what is still sounding; returns at once.
     void tone(double frequencyHz, double seconds);
     // Stop at once and drop what is queued.
     void silence();
-    // Sound the bell; false when there is no device (the caller then rings
-    // the terminal's bell).
+    // Sound the bell; false when there is no sound card (the caller then
+    // rings the terminal's bell). The first call may wait a moment for the card.
     bool bell();
 
 private:
-    struct Device;
-    std::unique_ptr<Device> device_;
+    struct Worker;
+    // Start the card's thread if it is not running yet.
+    Worker& worker();
+
+    double closeAfterSeconds_;
+    std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace kazoot

@@ -5,11 +5,15 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -20,12 +24,23 @@ namespace kazoot {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kErrorKeepBytes = 4096;   // enough of the spooler's complaint for its first line
-constexpr std::size_t kDetailLineLength = 200;  // what of that line the report repeats
+constexpr std::size_t kDetailLineLength = 200;  // what of that line the report repeats, in characters
 constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";  // when PATH is unset
+// How often a wait asks whether the game must stop, for stop requests that
+// come as events rather than signals (a window closed).
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(100);
+// How long a spooler sent SIGTERM has to go before SIGKILL follows.
+constexpr auto kTerminateGrace = std::chrono::seconds(1);
 
 // The spoolers tried, in order.
 constexpr std::initializer_list<const char*> kSpoolerNames = {"lp", "lpr"};
+
+// The signals that end the game: the game's handlers of these must be able to
+// run while the spooler is waited for.
+constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Full path of the first executable file called `name` in PATH's folders, or "".
 std::string findOnPath(std::string_view name) {
@@ -52,18 +67,66 @@ std::string programName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Length of the well-formed UTF-8 sequence at the start of `text` and the
+// code point it encodes; 0 when the bytes there are not UTF-8.
+std::size_t utf8Sequence(std::string_view text, char32_t& point) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t smallest = 0;  // below this the sequence is an overlong form
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, point = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, point = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, point = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        point = (point << 6) | (byte(k) & 0x3Fu);
+    }
+    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Whether a character beyond ASCII shows as itself: not one of the C1
+// controls, nor one of the invisible marks that reorder or hide text.
+bool printableBeyondAscii(char32_t point) {
+    if (point < 0xA0) return false;                        // C1 controls
+    if (point >= 0x200B && point <= 0x200F) return false;  // zero-width marks, direction marks
+    if (point >= 0x2028 && point <= 0x202E) return false;  // line and paragraph separators, embeddings
+    if (point >= 0x2060 && point <= 0x206F) return false;  // invisible operators, isolates
+    if (point == 0xFEFF || (point >= 0xFFF9 && point <= 0xFFFB)) return false;
+    return true;
+}
+
 // The first line of what the spooler wrote to its error output, made safe to
-// show: control characters become '?', and a long line is cut.
-std::string firstLine(const std::string& text) {
+// show on a terminal: printable ASCII and well-formed UTF-8 of printable
+// characters stay, anything else becomes one '?' a byte, and a long line is cut.
+std::string firstLine(std::string_view text) {
     std::string line;
-    for (char ch : text) {
-        if (ch == '\n' || ch == '\r') {
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < text.size() && characters < kDetailLineLength) {
+        const auto code = static_cast<unsigned char>(text[at]);
+        if (code == '\n' || code == '\r') {
+            ++at;
             if (line.empty()) continue;
             break;
         }
-        const auto code = static_cast<unsigned char>(ch);
-        line += (code < 32 || code == 127) ? '?' : ch;
-        if (line.size() >= kDetailLineLength) break;
+        char32_t point = 0;
+        const std::size_t length = code < 0x80 ? 0 : utf8Sequence(text.substr(at), point);
+        if (length > 0 && printableBeyondAscii(point)) {
+            line.append(text.substr(at, length));
+            at += length;
+        } else {
+            line += (code < 32 || code >= 127) ? '?' : static_cast<char>(code);
+            ++at;
+        }
+        ++characters;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
@@ -90,35 +153,57 @@ private:
     int fd_ = -1;
 };
 
-// Keeps SIGPIPE blocked while it lives, so a spooler that stops reading gives
-// EPIPE instead of ending the game; a SIGPIPE raised meanwhile is taken off
-// before the caller's mask comes back.
-class SigpipeBlock {
+// The signal mask while a job is out. SIGPIPE stays blocked, so a spooler
+// that stops reading gives EPIPE instead of ending the game; a SIGPIPE raised
+// meanwhile is taken off before the caller's mask comes back. The stop
+// signals the game handles are blocked too, except inside waitMask()'s
+// sleeps: one that arrives just before a sleep wakes it instead of being
+// missed. The caller's mask comes back at the end.
+class JobSignals {
 public:
-    SigpipeBlock() {
+    JobSignals() {
         sigemptyset(&pipeOnly_);
         sigaddset(&pipeOnly_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeOnly_, &saved_);
+        sigset_t held = pipeOnly_;
+        sigset_t handled;
+        sigemptyset(&handled);
+        for (int signal : kStopSignals) {
+            struct sigaction action {};
+            if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_DFL &&
+                action.sa_handler != SIG_IGN) {
+                sigaddset(&held, signal);
+                sigaddset(&handled, signal);
+            }
+        }
+        pthread_sigmask(SIG_BLOCK, &held, &saved_);
+        pthread_sigmask(SIG_SETMASK, nullptr, &waitMask_);
+        for (int signal : kStopSignals) {
+            if (sigismember(&handled, signal) == 1) sigdelset(&waitMask_, signal);
+        }
         sigset_t pending;
         sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pipeWasPending_ = sigismember(&pending, SIGPIPE) == 1;
     }
-    SigpipeBlock(const SigpipeBlock&) = delete;
-    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-    ~SigpipeBlock() {
+    JobSignals(const JobSignals&) = delete;
+    JobSignals& operator=(const JobSignals&) = delete;
+    ~JobSignals() {
         sigset_t pending;
         sigpending(&pending);
-        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+        if (!pipeWasPending_ && sigismember(&pending, SIGPIPE) == 1) {
             const timespec noWait{0, 0};
             sigtimedwait(&pipeOnly_, nullptr, &noWait);
         }
         pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
     }
 
+    // The mask to sleep with: the job's, with the handled stop signals let through.
+    const sigset_t* waitMask() const { return &waitMask_; }
+
 private:
     sigset_t pipeOnly_{};
     sigset_t saved_{};
-    bool wasPending_ = false;
+    sigset_t waitMask_{};
+    bool pipeWasPending_ = false;
 };
 
 // How the spooler is started: standard input from `input`, standard output
@@ -144,7 +229,8 @@ public:
         }
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
         // A session of its own: the spooler has no controlling terminal, so it
-        // can neither ask for a password on the game's screen nor read its keys.
+        // can neither ask for a password on the game's screen nor read its
+        // keys, and it and its children form a process group the game can end.
         posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     }
     SpawnSetup(const SpawnSetup&) = delete;
@@ -162,31 +248,141 @@ private:
     posix_spawnattr_t attributes_{};
 };
 
+// A descriptor that becomes readable when process `pid` exits, or -1 where the
+// kernel has none to give (the wait then looks every kStopCheckInterval).
+int openExitWatch(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    return -1;
+#endif
+}
+
+// The running spooler. It leads a process group of its own (its session), and
+// it is reaped only at the very end, so until then its pid still names that
+// group and signalling the group cannot reach anyone else.
+class SpoolerProcess {
+public:
+    explicit SpoolerProcess(pid_t pid) : pid_(pid), exitWatch_(openExitWatch(pid)) {}
+    SpoolerProcess(const SpoolerProcess&) = delete;
+    SpoolerProcess& operator=(const SpoolerProcess&) = delete;
+    // Never leave a spooler behind unreaped.
+    ~SpoolerProcess() {
+        if (reaped_) return;
+        signalGroup(SIGKILL);
+        reap();
+    }
+
+    // A descriptor that becomes readable when the spooler exits, or -1.
+    int exitWatch() const { return exitWatch_.get(); }
+
+    // Whether the spooler has exited, without reaping it.
+    bool hasExited() const {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    }
+
+    // Send `signal` to the spooler and every process of its group.
+    void signalGroup(int signal) const { ::kill(-pid_, signal); }
+
+    // Wait for the spooler to end; its wait status, or -1 if it cannot be learnt.
+    int reap() {
+        reaped_ = true;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        return status;
+    }
+
+private:
+    pid_t pid_;
+    FileDescriptor exitWatch_;
+    bool reaped_ = false;
+};
+
+// How the wait for the spooler ended.
+enum class Ending {
+    exited,    // the spooler exited by itself
+    stopped,   // the game must end
+    timedOut,  // the spooler took longer than the limit
+};
+
 // What became of the job on its way to the spooler.
 struct Delivery {
+    Ending ending = Ending::exited;
     bool whole = false;  // every byte was taken
     int writeError = 0;  // errno of a failed write, when not whole
     std::string errors;  // the start of the spooler's error output
 };
 
-// Write the job to `input` while keeping `errors` drained, until the job is
-// sent (or refused) and the spooler has closed its error output.
-Delivery deliver(FileDescriptor& input, FileDescriptor& errors, std::string_view job) {
+// Sleep until one of `watched` is ready, a handled stop signal arrives or
+// `deadline` or the next stop check is due, whichever comes first.
+void sleepOn(pollfd* watched, nfds_t count, Clock::time_point deadline, const JobSignals& signals) {
+    const auto left = std::clamp(deadline - Clock::now(), Clock::duration::zero(),
+                                 std::chrono::duration_cast<Clock::duration>(kStopCheckInterval));
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                           static_cast<long>(nanoseconds % 1'000'000'000)};
+    ::ppoll(watched, count, &timeout, signals.waitMask());
+}
+
+// What one read of the spooler's error output found.
+enum class ErrorRead { more, nothingYet, closed };
+
+// Keep what the spooler writes to its error output, up to kErrorKeepBytes.
+ErrorRead readErrors(const FileDescriptor& errors, std::string& kept) {
+    char buffer[512];
+    const ssize_t n = ::read(errors.get(), buffer, sizeof buffer);
+    if (n > 0) {
+        const std::size_t room = kErrorKeepBytes - std::min(kErrorKeepBytes, kept.size());
+        kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        return ErrorRead::more;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EINTR) ? ErrorRead::nothingYet : ErrorRead::closed;
+}
+
+// Write the job to `input` while keeping `errors` drained, until the spooler
+// exits, the game must stop or the deadline passes. Once the spooler has
+// exited, what is waiting in its error output is read and nothing more: a
+// child it left behind holding the pipes does not hold the game.
+Delivery deliver(SpoolerProcess& process, FileDescriptor& input, FileDescriptor& errors, std::string_view job,
+                 const Spooler::StopRequested& stopRequested, Clock::time_point deadline, const JobSignals& signals) {
     Delivery delivery;
     ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) | O_NONBLOCK);
+    ::fcntl(errors.get(), F_SETFL, ::fcntl(errors.get(), F_GETFL) | O_NONBLOCK);
     std::size_t written = 0;
-    if (job.empty()) input.close();
-    while (input.isOpen() || errors.isOpen()) {
-        pollfd watched[2];
-        nfds_t count = 0;
-        if (input.isOpen()) watched[count++] = {input.get(), POLLOUT, 0};
-        if (errors.isOpen()) watched[count++] = {errors.get(), POLLIN, 0};
-        if (::poll(watched, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            delivery.writeError = errno;
+    if (job.empty()) {
+        delivery.whole = true;
+        input.close();
+    }
+    for (;;) {
+        if (stopRequested && stopRequested()) {
+            delivery.ending = Ending::stopped;
             break;
         }
-        if (input.isOpen() && watched[0].revents != 0) {
+        if (process.hasExited()) {
+            // What it wrote before it went; a child still writing is not waited for.
+            while (errors.isOpen() && delivery.errors.size() < kErrorKeepBytes &&
+                   readErrors(errors, delivery.errors) == ErrorRead::more) {
+            }
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            delivery.ending = Ending::timedOut;
+            break;
+        }
+        pollfd watched[3];
+        nfds_t count = 0;
+        const nfds_t inputAt = input.isOpen() ? count++ : 3;
+        if (inputAt < 3) watched[inputAt] = {input.get(), POLLOUT, 0};
+        const nfds_t errorsAt = errors.isOpen() ? count++ : 3;
+        if (errorsAt < 3) watched[errorsAt] = {errors.get(), POLLIN, 0};
+        if (process.exitWatch() >= 0) watched[count++] = {process.exitWatch(), POLLIN, 0};
+        for (nfds_t k = 0; k < count; ++k) watched[k].revents = 0;
+        sleepOn(watched, count, deadline, signals);
+
+        if (inputAt < 3 && watched[inputAt].revents != 0) {
             const ssize_t n = ::write(input.get(), job.data() + written, job.size() - written);
             if (n >= 0) {
                 written += static_cast<std::size_t>(n);
@@ -199,49 +395,57 @@ Delivery deliver(FileDescriptor& input, FileDescriptor& errors, std::string_view
                 input.close();
             }
         }
-        if (errors.isOpen() && watched[count - 1].revents != 0) {
-            char buffer[512];
-            const ssize_t n = ::read(errors.get(), buffer, sizeof buffer);
-            if (n > 0) {
-                const std::size_t room = kErrorKeepBytes - std::min(kErrorKeepBytes, delivery.errors.size());
-                delivery.errors.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                errors.close();
-            }
+        if (errorsAt < 3 && watched[errorsAt].revents != 0 &&
+            readErrors(errors, delivery.errors) == ErrorRead::closed) {
+            errors.close();
         }
     }
-    if (job.empty()) delivery.whole = true;
     return delivery;
 }
 
-// Wait for the spooler to end; its wait status, or -1 if it cannot be learnt.
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+// Ask the spooler's group to go, and make it go if it will not; its status.
+int terminate(SpoolerProcess& process, const JobSignals& signals) {
+    process.signalGroup(SIGTERM);
+    const auto deadline = Clock::now() + kTerminateGrace;
+    while (!process.hasExited() && Clock::now() < deadline) {
+        pollfd watched{process.exitWatch(), POLLIN, 0};
+        sleepOn(&watched, process.exitWatch() >= 0 ? 1 : 0, deadline, signals);
     }
-    return status;
+    if (!process.hasExited()) process.signalGroup(SIGKILL);
+    return process.reap();
+}
+
+// A failure before the spooler could start.
+PrinterResult couldNot(const std::string& what, const std::string& name, int error) {
+    return {PrinterStatus::unavailable, "Kazoot could not " + what + " " + name + ": " + std::strerror(error) + "."};
+}
+
+// The limit in words: "30 seconds".
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g second%s", seconds, seconds == 1.0 ? "" : "s");
+    return text;
 }
 
 // Run the spooler at `path` with the job on its standard input.
-PrinterResult runSpooler(const std::string& path, std::string_view job) {
+PrinterResult runSpooler(const std::string& path, std::string_view job, const Spooler::StopRequested& stopRequested,
+                         double limitSeconds) {
     const std::string name = programName(path);
     int inputPipe[2];
     int errorPipe[2];
-    if (::pipe2(inputPipe, O_CLOEXEC) != 0) {
-        return {PrinterStatus::unavailable,
-                "Kazoot could not open a pipe to the print spooler " + name + ": " + std::strerror(errno) + "."};
-    }
+    if (::pipe2(inputPipe, O_CLOEXEC) != 0) return couldNot("open a pipe to the print spooler", name, errno);
     FileDescriptor inputRead(inputPipe[0]);
     FileDescriptor input(inputPipe[1]);
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return {PrinterStatus::unavailable,
-                "Kazoot could not open a pipe to the print spooler " + name + ": " + std::strerror(errno) + "."};
-    }
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0) return couldNot("open a pipe to the print spooler", name, errno);
     FileDescriptor errors(errorPipe[0]);
     FileDescriptor errorsWrite(errorPipe[1]);
 
-    const SigpipeBlock sigpipeBlocked;
+    const JobSignals signals;
+    if (stopRequested && stopRequested()) {
+        return {PrinterStatus::ioError, "Kazoot was asked to stop before the print spooler " + name + " was started."};
+    }
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitSeconds));
     pid_t pid = 0;
     int spawnError = 0;
     {
@@ -252,16 +456,26 @@ PrinterResult runSpooler(const std::string& path, std::string_view job) {
     }
     inputRead.close();
     errorsWrite.close();
-    if (spawnError != 0) {
-        return {PrinterStatus::unavailable,
-                "Kazoot could not start the print spooler " + path + ": " + std::strerror(spawnError) + "."};
-    }
+    if (spawnError != 0) return couldNot("start the print spooler", path, spawnError);
 
-    const Delivery delivery = deliver(input, errors, job);
-    const int status = waitFor(pid);
+    SpoolerProcess process(pid);
+    const Delivery delivery = deliver(process, input, errors, job, stopRequested, deadline, signals);
+    input.close();
+    errors.close();
     const std::string complaint = firstLine(delivery.errors);
     const std::string because = complaint.empty() ? "." : ": " + complaint;
+    if (delivery.ending == Ending::stopped) {
+        terminate(process, signals);
+        return {PrinterStatus::ioError, "Kazoot was asked to stop while the print spooler " + name +
+                                            " was busy with the form, and stopped it."};
+    }
+    if (delivery.ending == Ending::timedOut) {
+        terminate(process, signals);
+        return {PrinterStatus::timeout, "The print spooler " + name + " did not finish with the form within " +
+                                            secondsText(limitSeconds) + ", so Kazoot stopped it" + because};
+    }
 
+    const int status = process.reap();
     if (status == -1) {
         return {PrinterStatus::ioError,
                 "Kazoot lost track of the print spooler " + name + " and cannot tell whether it took the form."};
@@ -275,8 +489,9 @@ PrinterResult runSpooler(const std::string& path, std::string_view job) {
                                             std::to_string(WEXITSTATUS(status)) + ")" + because};
     }
     if (!delivery.whole) {
-        const std::string why =
-            delivery.writeError == EPIPE ? "it stopped reading" : std::strerror(delivery.writeError);
+        const std::string why = delivery.writeError == EPIPE ? "it stopped reading"
+                                : delivery.writeError == 0   ? "it ended before reading it all"
+                                                             : std::strerror(delivery.writeError);
         return {PrinterStatus::ioError,
                 "The print spooler " + name + " did not take the whole form (" + why + ")" + because};
     }
@@ -284,6 +499,10 @@ PrinterResult runSpooler(const std::string& path, std::string_view job) {
 }
 
 }  // namespace
+
+Spooler::Spooler(StopRequested stopRequested, double limitSeconds)
+    : stopRequested_(std::move(stopRequested)),
+      limitSeconds_(limitSeconds) {}
 
 // A job still open when the spooler goes is dropped: it was never asked for.
 Spooler::~Spooler() = default;
@@ -311,7 +530,7 @@ PrinterResult Spooler::finish() {
     open_ = false;
     std::string job = std::move(job_);
     job_.clear();
-    return runSpooler(program_, job);
+    return runSpooler(program_, job, stopRequested_, limitSeconds_);
 }
 
 }  // namespace kazoot

@@ -49,12 +49,14 @@ ProgramExit exitForSignal(int signal) {
 
 }  // namespace
 
-TerminalHost::TerminalHost() : TerminalHost(STDIN_FILENO, STDOUT_FILENO) {}
+TerminalHost::TerminalHost(bool mute) : TerminalHost(STDIN_FILENO, STDOUT_FILENO, mute) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd)
+TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
     : inputFd_(inputFd),
       outputFd_(outputFd),
-      signals_(inputFd, outputFd) {
+      signals_(inputFd, outputFd),
+      spooler_([this] { return signals_.pendingStop() != 0; }) {
+    if (!mute) sound_.emplace();  // after the signal handlers, before curses
     // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
     // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
@@ -377,13 +379,17 @@ double TerminalHost::steadySeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void TerminalHost::startTone(double frequencyHz, double seconds) { sound_.tone(frequencyHz, seconds); }
+void TerminalHost::startTone(double frequencyHz, double seconds) {
+    if (sound_) sound_->tone(frequencyHz, seconds);
+}
 
-void TerminalHost::silence() { sound_.silence(); }
+void TerminalHost::silence() {
+    if (sound_) sound_->silence();
+}
 
-// The bell through the sound card, else the terminal's own.
+// The bell through the sound card, else (or when muted) the terminal's own.
 void TerminalHost::bell() {
-    if (!sound_.bell()) beep();
+    if (!sound_ || !sound_->bell()) beep();
 }
 
 // The spooler's waits are not the host's sleep: let stop signals interrupt them.
@@ -392,9 +398,14 @@ PrinterResult TerminalHost::printerSend(std::string_view bytes) {
     return spooler_.send(bytes);
 }
 
+// A stop signal that came while the spooler was busy ends the game here.
 PrinterResult TerminalHost::printerFinish() {
-    const SignalCatcher::StopsLetThrough stops(signals_);
-    return spooler_.finish();
+    PrinterResult result = [this] {
+        const SignalCatcher::StopsLetThrough stops(signals_);
+        return spooler_.finish();
+    }();
+    throwIfStopped();
+    return result;
 }
 
 }  // namespace kazoot

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 #include "console/host.h"
 #include "hosts/sound/sound.h"
@@ -29,9 +30,10 @@ class TerminalHost : public Host {
 public:
     // The terminal on standard input and output (or on the given descriptors,
     // which stay open and are not closed). Throws std::runtime_error when the
-    // terminal cannot be used.
-    TerminalHost();
-    TerminalHost(int inputFd, int outputFd);
+    // terminal cannot be used. A muted host never opens the sound device: no
+    // tones, and the bell is the terminal's.
+    explicit TerminalHost(bool mute = false);
+    TerminalHost(int inputFd, int outputFd, bool mute = false);
     ~TerminalHost() override;
 
     // Draws only what changed since the last call, centred in a larger
@@ -79,7 +81,7 @@ private:
     int inputFd_;
     int outputFd_;
     SignalCatcher signals_;  // before curses and sound, so curses and sound find the game's handlers in place
-    SoundOutput sound_;
+    std::optional<SoundOutput> sound_;  // none when muted
     Spooler spooler_;
     std::FILE* input_ = nullptr;  // curses' own handles on the descriptors
     std::FILE* output_ = nullptr;

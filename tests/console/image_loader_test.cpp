@@ -1,9 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
 #include "console/program_exit.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
@@ -20,7 +29,7 @@ class ImageLoader : public ::testing::Test {
 protected:
     void SetUp() override {
         s.console.setImageFolder(folder_);
-        s.console.setColor(7, 1);
+        s.console.setColor(lightGrey, blue);
         s.console.clearScreen();                   // every cell blank on blue, as "before"
         s.host.pressAt(1.0, HostKey{false, ' '});  // the key that ends a fatal report
     }
@@ -130,10 +139,72 @@ TEST_F(ImageLoader, MissingFileIsFileNotFoundAndNamesWhereItLooked) {
     EXPECT_NE(lastMessage.find(folder_.string()), std::string::npos);
 }
 
-TEST_F(ImageLoader, UnreadableFileIsPathFileAccessError) {
-    std::filesystem::create_directory(folder_ / "main.dat");  // exists, cannot be read as a file
-    EXPECT_EQ(load("main.dat"), 1);
-    EXPECT_EQ(screenText(s.console, 2, 1, 22), "Path/File access error");
+// Should a load block on a FIFO after all, a writer comes and goes after a
+// few seconds, so the test fails on its report instead of hanging.
+class FifoRelease {
+public:
+    explicit FifoRelease(std::filesystem::path fifo)
+        : thread_([this, fifo] {
+              std::unique_lock lock(mutex_);
+              if (done_.wait_for(lock, std::chrono::seconds(3), [this] { return finished_; })) return;
+              const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+              if (writer >= 0) ::close(writer);
+          }) {}
+    ~FifoRelease() {
+        {
+            const std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+    FifoRelease(const FifoRelease&) = delete;
+    FifoRelease& operator=(const FifoRelease&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+// What stands in the picture's place, and the report it gets: only a regular
+// file is read, nothing waits, and only a name that leads nowhere is "not found".
+TEST_F(ImageLoader, WhatIsNotARegularFileIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // puts it at the given path
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "Path/File access error"},
+        {"a FIFO with no writer", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); }, "Path/File access error"},
+        {"a link to itself", [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+         "Path/File access error"},
+        {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         "Path/File access error"},
+        {"a link to nothing", [](const fs::path& at) { fs::create_symlink("gone.dat", at); }, "File not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = folder_ / "main.dat";
+        fs::remove_all(at);
+        c.make(at);
+        s.console.setCursor(1, 1);
+        s.host.pressAt(s.host.now() + 1.0, HostKey{false, ' '});  // ends this case's report
+        const FifoRelease release(at);
+        EXPECT_EQ(load("main.dat"), 1);
+        EXPECT_EQ(screenText(s.console, 2, 1, static_cast<int>(std::string_view(c.report).size())), c.report)
+            << test::dumpScreen(s.console);
+    }
+}
+
+TEST_F(ImageLoader, FolderThatIsAFileIsFileNotFound) {
+    pictures_.writeFile("images", "not a folder");
+    s.console.setImageFolder(folder_ / "images");
+    EXPECT_EQ(load("menu.dat"), 1);
+    EXPECT_EQ(screenText(s.console, 2, 1, 14), "File not found") << test::dumpScreen(s.console);
 }
 
 TEST_F(ImageLoader, FileShorterThanItsHeaderIsBadFileModeAndLeavesTheScreen) {

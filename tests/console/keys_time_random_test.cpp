@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "console/pc_keys.h"
 #include "console/program_exit.h"
+#include "console/random.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -14,7 +16,7 @@ using test::ScriptedConsole;
 TEST(Keys, ReadKeyGivesEmptyOrdinaryAndExtendedKeyStrings) {
     ScriptedConsole s;
     EXPECT_EQ(s.console.readKey(), "");
-    s.host.pressExtended(77);
+    s.host.pressExtended(scan::right);
     s.host.type("M");
     EXPECT_EQ(s.console.readKey(), std::string("\0M", 2)) << "Right arrow is NUL and 77";
     EXPECT_EQ(s.console.readKey(), "M") << "the letter M is the one character 77";
@@ -31,7 +33,7 @@ TEST(Keys, ReadKeyWithNoKeyGivesTheProcessorUpBriefly) {
 
 TEST(Keys, WaitForKeyConsumesAnArrowWhole) {
     ScriptedConsole s;
-    s.host.pressExtended(72);
+    s.host.pressExtended(scan::up);
     s.host.type("x");
     s.console.waitForKey();
     EXPECT_EQ(s.console.readKey(), "x");
@@ -79,14 +81,14 @@ TEST(Random, UnseededSequenceIsTheClassicOne) {
 }
 
 TEST(Random, NeverReachesOneAndStaysIn24Bits) {
-    ScriptedConsole s;
     for (std::uint32_t state : {0xFFFFFFu, 0u, 0x123456u}) {
-        s.console.setRandomState(state);
+        RandomSource random;
+        random.setState(state);
         for (int i = 0; i < 2000; ++i) {
-            const float r = s.console.randomUnit();
+            const float r = random.next();
             ASSERT_GE(r, 0.0f);
             ASSERT_LT(r, 1.0f);
-            ASSERT_LE(s.console.randomState(), 0xFFFFFFu);
+            ASSERT_LE(random.state(), 0xFFFFFFu);
         }
     }
 }
@@ -102,10 +104,10 @@ struct SeedCase {
 class Seeding : public ::testing::TestWithParam<SeedCase> {};
 
 TEST_P(Seeding, MixesTheTopBitsOfTheValue) {
-    ScriptedConsole s;
-    s.console.setRandomState(GetParam().stateBefore);
-    s.console.seedRandom(GetParam().value);
-    EXPECT_EQ(s.console.randomState(), GetParam().stateAfter) << std::hex << s.console.randomState();
+    RandomSource random;
+    random.setState(GetParam().stateBefore);
+    random.seed(GetParam().value);
+    EXPECT_EQ(random.state(), GetParam().stateAfter) << std::hex << random.state();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Seeding,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -41,14 +42,14 @@ TEST_F(Printing, LineEndOnRow24ScrollsRowsOneTo24AndKeepsRow25) {
     c.printText("second", Ending::stay);
     c.setCursor(25, 1);
     c.printText("bottom", Ending::stay);
-    c.setColor(14, 4);
+    c.setColor(yellow, red);
     c.setCursor(24, 5);
     c.printText("last", Ending::lineEnd);
 
     EXPECT_EQ(screenText(c, 1, 1, 6), "second") << test::dumpScreen(c);
     EXPECT_EQ(screenText(c, 23, 5, 4), "last");
     EXPECT_EQ(screenText(c, 24, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(attributeAt(c, 24, 1), attr(14, 4)) << "the blank row takes the current attribute";
+    EXPECT_EQ(attributeAt(c, 24, 1), attr(yellow, red)) << "the blank row takes the current attribute";
     EXPECT_EQ(screenText(c, 25, 1, 6), "bottom");
     EXPECT_EQ(c.cursorRow(), 24);
     EXPECT_EQ(c.rawCursorColumn(), 1);
@@ -67,11 +68,11 @@ TEST_F(Printing, LineEndOnRow25GoesToRow24AndScrolls) {
 TEST_F(Printing, ClearScreenBlanksAllRowsInTheCurrentAttribute) {
     c.setCursor(25, 80);
     c.printText("z", Ending::stay);
-    c.setColor(15, 1);
+    c.setColor(white, blue);
     c.clearScreen();
     for (int row : {1, 13, 25}) {
         EXPECT_EQ(screenText(c, row, 1, 80), std::string(80, ' ')) << "row " << row;
-        EXPECT_EQ(attributeAt(c, row, 80), attr(15, 1)) << "row " << row;
+        EXPECT_EQ(attributeAt(c, row, 80), attr(white, blue)) << "row " << row;
     }
     EXPECT_EQ(c.cursorRow(), 1);
     EXPECT_EQ(c.cursorColumn(), 1);
@@ -200,12 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TabTo,
                                            TabCase{1, 0, 5, 1}, TabCase{1, 102, 5, 22}));
 
 TEST_F(Printing, TabToPrintsBlanksInTheCurrentAttribute) {
-    c.setColor(12, 0);
+    c.setColor(lightRed, black);
     c.setCursor(5, 1);
-    c.setCell(5, 3, static_cast<Cell>('Q' | (attr(7, 1) << 8)));
+    c.setCell(5, 3, static_cast<Cell>('Q' | (attr(lightGrey, blue) << 8)));
     c.tabTo(22);
     EXPECT_EQ(screenText(c, 5, 1, 21), std::string(21, ' '));
-    EXPECT_EQ(attributeAt(c, 5, 3), attr(12, 0));
+    EXPECT_EQ(attributeAt(c, 5, 3), attr(lightRed, black));
 }
 
 TEST_F(Printing, CharAtReadsCodeZeroAsBlank) {
@@ -238,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Colors,
                                            ColorCase{14, 7, 0x7E}, ColorCase{16, 15, 0xF0}, ColorCase{7, 0, 0x07}));
 
 TEST_F(Printing, SetColorWithOnlyABackgroundKeepsTheForeground) {
-    c.setColor(14, 1);
+    c.setColor(yellow, blue);
     c.setColor(std::nullopt, 4);
-    EXPECT_EQ(c.attribute(), attr(14, 4));
+    EXPECT_EQ(c.attribute(), attr(yellow, red));
 }
 
 TEST_F(Printing, SetCursorWithoutAColumnKeepsTheLineFullState) {

@@ -71,7 +71,10 @@ screen_line 15 | grep -qF "╔══" || kz_fail "no double frame on row 15"
 kz_case "Return and Escape do not answer; n shows No! for about a second and starts over"
 kz_keys Enter Escape
 kz_type "q"
-sleep 0.3
+# An answer would show "Yes!" or "No!" and close the window; wait until the
+# screen has been still a while, then the question must still be asked.
+kz_wait_still >/dev/null
+kz_shows "$QUESTION" || kz_fail "a key other than y or n closed the question"
 kz_shows "No!" && kz_fail "a key other than y or n answered"
 kz_shows "Yes!" && kz_fail "a key other than y or n answered"
 kz_type "n"

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "console/random.h"
+#include "engine/roll.h"
 #include "flow/main_menu.h"
 
 namespace kazoot::test {
 
 std::uint32_t stateThrowing(const std::vector<std::string_view>& dice) {
-    ScriptedHost host;
-    Console console(host);
     for (std::uint32_t state = 0; state < (1u << 24); ++state) {
-        console.setRandomState(state);
+        RandomSource random;
+        random.setState(state);
         bool fits = true;
         for (std::string_view allowed : dice) {
-            const int face = static_cast<int>(console.randomUnit() * 6.0) + 1;  // as a die is thrown
+            const int face = dieFace(random.next());
             if (allowed.find(static_cast<char>('0' + face)) == std::string_view::npos) {
                 fits = false;
                 break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/pc_colors.h"
 #include "engine/roll.h"
 #include "engine_support.h"
 #include "flow/main_menu.h"
@@ -55,6 +56,13 @@ TEST(RollClassification, JudgesEveryKindOfRoll) {
     }
 }
 
+// The pitches of every tone the host has sounded, in order.
+std::vector<double> frequencies(const ScriptedHost& host) {
+    std::vector<double> hz;
+    for (const auto& tone : host.tones()) hz.push_back(tone.frequencyHz);
+    return hz;
+}
+
 // One roll at a time on a fresh play field.
 class Rolling : public ::testing::Test {
 protected:
@@ -67,12 +75,6 @@ protected:
     void roll(const std::vector<std::string_view>& faces) {
         s.console.setRandomState(stateThrowing(faces));
         rollDice(s.console, state, turn);
-    }
-
-    std::vector<double> frequencies() const {
-        std::vector<double> hz;
-        for (const auto& tone : s.host.tones()) hz.push_back(tone.frequencyHz);
-        return hz;
     }
 
     test::StandInPictures pictures;
@@ -88,7 +90,7 @@ TEST_F(Rolling, ShowsOnlyTheDiceStillInPlay) {
     s.console.printText("xxxxxxxxxxxxxxx", Ending::stay);
     roll({"1", "6", "3"});
     EXPECT_EQ(screenText(s.console, 10, 35, 15), " 1  6  3       ");
-    EXPECT_EQ(attributeAt(s.console, 10, 49), attr(14, 4));
+    EXPECT_EQ(attributeAt(s.console, 10, 49), attr(yellow, red));
     EXPECT_EQ(state.diceValues, (std::array<std::int16_t, 6>{0, 1, 6, 3, 0, 0}));
     EXPECT_EQ(state.faceCounts, (std::array<std::int16_t, 7>{0, 1, 0, 1, 0, 0, 1}));
     EXPECT_EQ(state.bustFlag, 0);
@@ -142,9 +144,7 @@ TEST_F(Rolling, SoundsTheTonesOfEachKindOfRoll) {
         resetTurnVariables(game);
         TurnState t;
         rollDice(fresh.console, game, t);
-        std::vector<double> hz;
-        for (const auto& tone : fresh.host.tones()) hz.push_back(tone.frequencyHz);
-        EXPECT_EQ(hz, c.tones) << c.name;
+        EXPECT_EQ(frequencies(fresh.host), c.tones) << c.name;
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(Rolling, PaysAStraightAtOnceAndMovesItAside) {
     EXPECT_EQ(state.diceValues, (std::array<std::int16_t, 6>{}));  // none of them can be selected
     EXPECT_EQ(state.diceToRoll, 5);
     EXPECT_EQ(screenText(s.console, 21, 40, 6), " 1700 ");
-    EXPECT_EQ(attributeAt(s.console, 21, 41), attr(14, 7));
+    EXPECT_EQ(attributeAt(s.console, 21, 41), attr(yellow, lightGrey));
 }
 
 TEST_F(Rolling, AFreshFiveClearsTheSetAsideRowAndBothWalks) {
@@ -188,10 +188,10 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
         console.printText(std::string(63, static_cast<char>('a' + row - 11)), Ending::stay);
     }
     // What the roll itself writes there: the emptied set-aside row and the running total.
-    console.setColor(14, 4);
+    console.setColor(yellow, red);
     console.setCursor(16, 35);
     console.printText(std::string(14, ' '), Ending::stay);
-    console.setColor(14, 7);
+    console.setColor(yellow, lightGrey);
     console.setCursor(21, 40);
     console.printText(" 0 ", Ending::stay);
     const CellGrid before = console.cells();
@@ -227,10 +227,10 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
                 ++blocks;
                 columnUsed[column] = true;
                 EXPECT_TRUE(row >= 14 && row <= 18 && column >= 15 && column <= 70) << row << "," << column;
-                EXPECT_EQ(attributeAt(view, row, column), attr(4, 0)) << row << "," << column;
+                EXPECT_EQ(attributeAt(view, row, column), attr(red, black)) << row << "," << column;
             } else {
                 EXPECT_EQ(code, ' ') << row << "," << column;
-                EXPECT_EQ(attributeAt(view, row, column), attr(15, 0)) << row << "," << column;
+                EXPECT_EQ(attributeAt(view, row, column), attr(white, black)) << row << "," << column;
             }
         }
     }

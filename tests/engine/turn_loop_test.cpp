@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "engine/play_game.h"
 #include "engine_support.h"
 #include "flow/main_menu.h"
@@ -11,7 +13,6 @@
 namespace kazoot {
 namespace {
 
-using namespace std::string_literals;
 using test::attr;
 using test::attributeAt;
 using test::screenText;
@@ -22,6 +23,10 @@ const std::string kRight = "M";  // the plain capitals act as the arrows
 const std::string kLeft = "K";
 const std::string kUp = "H";
 const std::string kDown = "P";
+const std::string kRightArrow = HostKey{true, scan::right}.keyString();
+const std::string kLeftArrow = HostKey{true, scan::left}.keyString();
+const std::string kUpArrow = HostKey{true, scan::up}.keyString();
+const std::string kDownArrow = HostKey{true, scan::down}.keyString();
 const std::string kArrow = "\xCD\xCD\xCD\x10";
 
 // One game on the play field, played from a script of keys.
@@ -76,7 +81,7 @@ protected:
     static std::vector<int> visibleArrows(const GameRun& g) {
         std::vector<int> rows;
         for (int row : {11, 13, 15}) {
-            if (g.text(row, 60, 4) == kArrow && g.attribute(row, 60) == attr(13, 1)) rows.push_back(row);
+            if (g.text(row, 60, 4) == kArrow && g.attribute(row, 60) == attr(lightMagenta, blue)) rows.push_back(row);
         }
         return rows;
     }
@@ -88,23 +93,23 @@ TEST_F(TurnLoop, DrawsTheFieldAndTheFirstTurn) {
     auto g = game();
     EXPECT_FALSE(g->play());
     EXPECT_EQ(g->text(21, 40, 3), " 0 ");
-    EXPECT_EQ(g->attribute(21, 41), attr(14, 7));
+    EXPECT_EQ(g->attribute(21, 41), attr(yellow, lightGrey));
     EXPECT_EQ(g->text(12, 36, 1), "^");
-    EXPECT_EQ(g->attribute(12, 36), attr(14, 4));
+    EXPECT_EQ(g->attribute(12, 36), attr(yellow, red));
     EXPECT_EQ(g->text(11, 60, 4), kArrow);
-    EXPECT_EQ(g->attribute(11, 63), attr(13, 1));
+    EXPECT_EQ(g->attribute(11, 63), attr(lightMagenta, blue));
     EXPECT_EQ(g->text(12, 59, 4), kArrow);
-    EXPECT_EQ(g->attribute(12, 59), attr(0, 1));
+    EXPECT_EQ(g->attribute(12, 59), attr(black, blue));
     EXPECT_EQ(g->text(5, 33, 25), "Ann it's your roll       ");
-    EXPECT_EQ(g->attribute(5, 33), attr(14, 7));
+    EXPECT_EQ(g->attribute(5, 33), attr(yellow, lightGrey));
     EXPECT_EQ(g->text(11, 3, 1), "\x10");
-    EXPECT_EQ(g->attribute(11, 3), attr(11, 1));
+    EXPECT_EQ(g->attribute(11, 3), attr(lightCyan, blue));
     const char* names[] = {"Ann", "Bob", "Cy "};
     for (int p = 1; p <= 3; ++p) {
         EXPECT_EQ(g->text(10 + p, 5, 3), names[p - 1]) << p;
-        EXPECT_EQ(g->attribute(10 + p, 5), p == 1 ? attr(31, 1) : attr(3, 1)) << p;
+        EXPECT_EQ(g->attribute(10 + p, 5), p == 1 ? attr(blinking(white), blue) : attr(cyan, blue)) << p;
         EXPECT_EQ(g->text(10 + p, 15, 6), "\xCD\xCD\x10 0 ") << p;
-        EXPECT_EQ(g->attribute(10 + p, 19), attr(13, 1)) << p;
+        EXPECT_EQ(g->attribute(10 + p, 19), attr(lightMagenta, blue)) << p;
     }
 }
 
@@ -115,10 +120,10 @@ TEST_F(TurnLoop, PassingBeforeRollingBanksNothingAndHandsTheTurnOn) {
     EXPECT_EQ(g->state.playerTotals[1], 0);
     EXPECT_EQ(g->state.currentPlayer, 2);
     EXPECT_EQ(g->text(5, 33, 25), "Bob it's your roll       ");
-    EXPECT_EQ(g->attribute(11, 3), attr(1, 1)) << "the pointer leaves Ann's row";
-    EXPECT_EQ(g->attribute(12, 3), attr(11, 1));
-    EXPECT_EQ(g->attribute(11, 5), attr(3, 1));
-    EXPECT_EQ(g->attribute(12, 5), attr(31, 1));
+    EXPECT_EQ(g->attribute(11, 3), attr(blue, blue)) << "the pointer leaves Ann's row";
+    EXPECT_EQ(g->attribute(12, 3), attr(lightCyan, blue));
+    EXPECT_EQ(g->attribute(11, 5), attr(cyan, blue));
+    EXPECT_EQ(g->attribute(12, 5), attr(blinking(white), blue));
     EXPECT_EQ(visibleArrows(*g), std::vector<int>{11}) << "the arrow goes back to rolling";
     EXPECT_EQ(g->state.selectedOption, 1);
 }
@@ -138,11 +143,12 @@ TEST_F(TurnLoop, TheTurnAndItsPointerGoRoundTheList) {
         const std::string line = std::string(names[c.player - 1]) + " it's your roll";
         EXPECT_EQ(g->text(5, 33, 25), line + std::string(25 - line.size(), ' '));
         for (int row = 10; row <= 14; ++row) {
-            EXPECT_EQ(g->attribute(row, 3) == attr(11, 1), row == 10 + c.player)
+            EXPECT_EQ(g->attribute(row, 3) == attr(lightCyan, blue), row == 10 + c.player)
                 << "the pointer shown on row " << row << test::dumpScreen(g->console);
         }
         for (int p = 1; p <= 3; ++p) {
-            EXPECT_EQ(g->attribute(10 + p, 5), p == c.player ? attr(31, 1) : attr(3, 1)) << "name of player " << p;
+            EXPECT_EQ(g->attribute(10 + p, 5), p == c.player ? attr(blinking(white), blue) : attr(cyan, blue))
+                << "name of player " << p;
         }
     }
 }
@@ -277,7 +283,7 @@ TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
         {"left past die 1", {kRight, kLeft, kLeft, kLeft}, 1, 11},
         {"down past option 3", {kDown, kDown, kDown, kDown}, 1, 15},
         {"up past option 1", {kDown, kUp, kUp}, 1, 11},
-        {"extended arrows", {"\0M"s, "\0M"s, "\0P"s, "\0P"s, "\0H"s, "\0K"s}, 2, 13},
+        {"extended arrows", {kRightArrow, kRightArrow, kDownArrow, kDownArrow, kUpArrow, kLeftArrow}, 2, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +297,7 @@ TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
         EXPECT_EQ(visibleArrows(*g), std::vector<int>{c.arrowRow});
         EXPECT_EQ(g->state.selectedOption, (c.arrowRow - 11) / 2 + 1);
         EXPECT_EQ(g->state.optionOffset, c.arrowRow - 11);
-        EXPECT_EQ(g->attribute(c.arrowRow + 1, 59), attr(0, 1)) << "the shadow follows the arrow";
+        EXPECT_EQ(g->attribute(c.arrowRow + 1, 59), attr(black, blue)) << "the shadow follows the arrow";
     }
 }
 
@@ -306,11 +312,12 @@ TEST_F(TurnLoop, CapitalCommandLettersDoNothing) {
 }
 
 TEST_F(TurnLoop, QuittingAsksAgain) {
+    // Only the lower-case letters answer: a capital C neither plays on nor quits.
     auto asking = game();
-    asking->keys({"q", "x", "Q"});
+    asking->keys({"q", "x", "Q", "C"});
     EXPECT_FALSE(asking->play());
     EXPECT_EQ(asking->text(22, 55, 22), "Press Q again to Quit!");
-    EXPECT_EQ(asking->attribute(22, 55), attr(14, 1));
+    EXPECT_EQ(asking->attribute(22, 55), attr(yellow, blue));
     EXPECT_EQ(asking->host.bells().size(), 1u);
 
     auto goingOn = game();
@@ -373,7 +380,7 @@ TEST_F(TurnLoop, TheGameEndsWhenTheTurnComesBackToWhoReachedTheTarget) {
     EXPECT_FALSE(g->play());
     const CellGrid* announced = g->host.firstShowing(2, 33, "We have a Winner!");
     ASSERT_NE(announced, nullptr);
-    EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(13, 1)) << "in the colours last set";
+    EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(lightMagenta, blue)) << "in the colours last set";
     EXPECT_EQ(screenText(g->console, 2, 33, 17), "We have a Winner!") << "waiting for a key";
     EXPECT_EQ(g->state.playerTotals[2], 1000);
 }
@@ -388,7 +395,7 @@ TEST_F(TurnLoop, TheWinnerScreenFollowsAndTheGameReturns) {
     EXPECT_TRUE(g->play());
     const CellGrid* announced = g->host.firstShowing(2, 33, "We have a Winner!");
     ASSERT_NE(announced, nullptr);
-    EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(31, 1)) << "the last of the list blinks";
+    EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(blinking(white), blue)) << "the last of the list blinks";
     EXPECT_EQ(screenText(g->console, 11, 32, 18), "Press key for Menu");
     EXPECT_EQ(g->state.diceToRoll, 5);
     EXPECT_EQ(g->host.keysLeft(), 0u);

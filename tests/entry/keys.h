@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc_keys.h"
 #include "hosts/scripted/scripted_host.h"
 
 namespace kazoot::test {
@@ -29,18 +30,18 @@ inline Keys operator+(Keys keys, HostKey key) {
 inline Keys times(int n, HostKey key) { return Keys(static_cast<std::size_t>(n), key); }
 
 // Extended keys by their PC scan codes.
-constexpr HostKey kUp{true, 72};
-constexpr HostKey kDown{true, 80};
-constexpr HostKey kLeft{true, 75};
-constexpr HostKey kRight{true, 77};
-constexpr HostKey kHome{true, 71};
-constexpr HostKey kPageDown{true, 81};
-constexpr HostKey kInsert{true, 82};
-constexpr HostKey kDelete{true, 83};
+constexpr HostKey kUp{true, scan::up};
+constexpr HostKey kDown{true, scan::down};
+constexpr HostKey kLeft{true, scan::left};
+constexpr HostKey kRight{true, scan::right};
+constexpr HostKey kHome{true, scan::home};
+constexpr HostKey kPageDown{true, scan::pageDown};
+constexpr HostKey kInsert{true, scan::insert};
+constexpr HostKey kDelete{true, scan::del};
 // Ordinary keys the game treats specially.
-constexpr HostKey kReturn{false, 13};
-constexpr HostKey kEscape{false, 27};
-constexpr HostKey kBackspace{false, 8};
+constexpr HostKey kReturn{false, ascii::enter};
+constexpr HostKey kEscape{false, ascii::escape};
+constexpr HostKey kBackspace{false, ascii::backspace};
 
 // Put a run of keys into the script.
 inline void pressAll(ScriptedHost& host, const Keys& keys) {

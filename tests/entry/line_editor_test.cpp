@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "entry/keys.h"
 #include "flow/line_editor.h"
 #include "support/screen.h"
@@ -15,8 +17,82 @@ constexpr Cell kBackground = '.' | 0x12 << 8;
 // A screen of dots with the cursor at the start of a field, in the field's colours.
 void prepare(Console& console, int column) {
     for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, kBackground);
-    console.setColor(15, 1);
+    console.setColor(white, blue);
     console.setCursor(kRow, column);
+}
+
+// A field holding `text` with the next key acting at `position`.
+EditorField fieldOf(std::string text, std::size_t position, bool insertMode = false, std::size_t maxLength = 4) {
+    return {std::move(text), maxLength, position, insertMode};
+}
+
+std::string extended(std::uint8_t code) { return HostKey{true, code}.keyString(); }
+
+TEST(EditorKey, EachKeyChangesTheFieldAndSaysWhatToShow) {
+    struct Case {
+        const char* name;
+        EditorField before;
+        std::string key;
+        EditorKey expected;
+    };
+    const Case cases[] = {
+        {"a letter appends", fieldOf("ab", 3), "c", {.field = fieldOf("abc", 4), .echo = "c"}},
+        {"a letter overwrites", fieldOf("abc", 2), "x", {.field = fieldOf("axc", 3), .echo = "x"}},
+        {"a letter inserts and shows the rest pushed right",
+         fieldOf("abc", 2, true),
+         "x",
+         {.field = fieldOf("axbc", 3, true), .echo = "xbc"}},
+        {"a full field refuses an insert",
+         fieldOf("abcd", 2, true),
+         "x",
+         {.field = fieldOf("abcd", 2, true), .beep = true}},
+        {"overwriting past the end of a full field is refused",
+         fieldOf("abcd", 5),
+         "x",
+         {.field = fieldOf("abcd", 5), .beep = true}},
+        {"overwriting the last character of a full field is not",
+         fieldOf("abcd", 4),
+         "x",
+         {.field = fieldOf("abcx", 5), .echo = "x"}},
+        {"Backspace closes the gap from one column back",
+         fieldOf("abc", 3),
+         "\b",
+         {.field = fieldOf("ac", 2), .stepBack = true, .echo = "c", .blankAfter = true}},
+        {"Backspace at the end",
+         fieldOf("abc", 4),
+         "\b",
+         {.field = fieldOf("ab", 3), .stepBack = true, .blankAfter = true}},
+        {"Backspace at the first position does nothing", fieldOf("abc", 1), "\b", {.field = fieldOf("abc", 1)}},
+        {"Delete closes the gap at the cursor",
+         fieldOf("abc", 1),
+         extended(scan::del),
+         {.field = fieldOf("bc", 1), .echo = "bc", .blankAfter = true}},
+        {"Delete past the end does nothing", fieldOf("abc", 4), extended(scan::del), {.field = fieldOf("abc", 4)}},
+        {"Insert switches to inserting", fieldOf("ab", 1), extended(scan::insert), {.field = fieldOf("ab", 1, true)}},
+        {"and back to overwriting", fieldOf("ab", 1, true), extended(scan::insert), {.field = fieldOf("ab", 1)}},
+        {"Right moves one on", fieldOf("ab", 2), extended(scan::right), {.field = fieldOf("ab", 3)}},
+        {"Right stops one past the end", fieldOf("ab", 3), extended(scan::right), {.field = fieldOf("ab", 3)}},
+        {"Left moves one back", fieldOf("ab", 2), extended(scan::left), {.field = fieldOf("ab", 1)}},
+        {"Left stops at the first", fieldOf("ab", 1), extended(scan::left), {.field = fieldOf("ab", 1)}},
+        {"other extended keys do nothing", fieldOf("ab", 2), extended(scan::home), {.field = fieldOf("ab", 2)}},
+        {"capital M is a letter, not Right", fieldOf("ab", 1), "M", {.field = fieldOf("Mb", 2), .echo = "M"}},
+        {"Escape is a character", fieldOf("", 1), "\x1b", {.field = fieldOf("\x1b", 2), .echo = "\x1b"}},
+        {"a tab is not taken", fieldOf("ab", 3), "\t", {.field = fieldOf("ab", 3)}},
+        {"a cursor move is not taken", fieldOf("ab", 3), "\x1d", {.field = fieldOf("ab", 3)}},
+        {"a lone NUL does nothing", fieldOf("ab", 3), std::string(1, '\0'), {.field = fieldOf("ab", 3)}},
+        {"Return ends the field as it stands",
+         fieldOf("ab", 1, true),
+         "\r",
+         {.field = fieldOf("ab", 1, true), .done = true}},
+    };
+    for (const Case& c : cases) {
+        const EditorKey step = editorKey(c.before, c.key);
+        EXPECT_EQ(step.field.text, c.expected.field.text) << c.name;
+        EXPECT_EQ(step.field.position, c.expected.field.position) << c.name;
+        EXPECT_EQ(step.field.insertMode, c.expected.field.insertMode) << c.name;
+        EXPECT_TRUE(step == c.expected) << c.name << ": echo \"" << step.echo << "\", step back " << step.stepBack
+                                        << ", blank after " << step.blankAfter << ", beep " << step.beep;
+    }
 }
 
 struct EditCase {
@@ -101,7 +177,7 @@ TEST(EditLine, ReturnRedrawsTheFieldToItsWidthAndEndsTheLine) {
         EXPECT_EQ(text, c.text) << c.name;
         EXPECT_EQ(screenText(s.console, kRow, c.column, c.maxLength + 1), c.cells) << c.name;
         for (int column = c.column; column < c.column + c.maxLength; ++column) {
-            EXPECT_EQ(attributeAt(s.console, kRow, column), attr(15, 1)) << c.name << ", column " << column;
+            EXPECT_EQ(attributeAt(s.console, kRow, column), attr(white, blue)) << c.name << ", column " << column;
         }
         EXPECT_EQ(s.console.cursorRow(), kRow + 1) << c.name;
         EXPECT_EQ(s.console.cursorColumn(), 1) << c.name;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/pc_colors.h"
 #include "entry/keys.h"
 #include "entry/plain_pictures.h"
 #include "flow/main_menu.h"
@@ -55,8 +56,8 @@ TEST_F(PlayerEntry, CountOfOneToTenIsTakenAndAnythingElseRefusedWithTheMessage) 
             EXPECT_EQ(fresh.playerCount, 0) << c.typed;
             EXPECT_EQ(screenText(t.console, 13, 29, 24), "Must be between 1 and 10") << c.typed;
             EXPECT_EQ(screenText(t.console, 14, 29, 18), "Press any key. . .") << c.typed;
-            EXPECT_EQ(attributeAt(t.console, 13, 29), attr(7, 1)) << c.typed;
-            EXPECT_EQ(attributeAt(t.console, 14, 46), attr(7, 1)) << c.typed;
+            EXPECT_EQ(attributeAt(t.console, 13, 29), attr(lightGrey, blue)) << c.typed;
+            EXPECT_EQ(attributeAt(t.console, 14, 46), attr(lightGrey, blue)) << c.typed;
             EXPECT_EQ(t.host.bells().size(), 1u) << c.typed;
         } else {
             EXPECT_EQ(fresh.playerCount, c.count) << c.typed;
@@ -72,8 +73,8 @@ TEST_F(PlayerEntry, AfterTheMessageAKeyBringsBackAnEmptyPrompt) {
     EXPECT_EQ(s.console.cell(13, 29), kPicture) << "the message is gone";
     EXPECT_EQ(at(10, 51, 3), "2 .");
     // The message's grey is not carried on into the prompt or the names.
-    EXPECT_EQ(attributeAt(s.console, 10, 29), attr(15, 1));
-    EXPECT_EQ(attributeAt(s.console, 14, 27), attr(15, 1));
+    EXPECT_EQ(attributeAt(s.console, 10, 29), attr(white, blue));
+    EXPECT_EQ(attributeAt(s.console, 14, 27), attr(white, blue));
     EXPECT_EQ(s.host.keysLeft(), 0u);
 }
 
@@ -101,11 +102,13 @@ TEST_F(PlayerEntry, TenPlayersFillRowsFourteenToTwentyThreeAndAreConfirmedInTheW
             const bool window = row <= 22 && column >= 15 && column <= 62;
             const bool shadow =
                 (row >= 16 && (column == 13 || column == 14)) || (row == 23 && column >= 13 && column <= 61);
-            const int expected = window ? attr(15, 0) : shadow ? attr(7, 0) : PlainPictures::kAttribute;
+            const int expected = window   ? attr(white, black)
+                                 : shadow ? attr(lightGrey, black)
+                                          : PlainPictures::kAttribute;
             ASSERT_EQ(attributeAt(s.console, row, column), expected) << row << "," << column << dumpScreen(s.console);
         }
     }
-    EXPECT_EQ(s.console.cell(15, 15), 0xC9 | attr(15, 0) << 8);
+    EXPECT_EQ(s.console.cell(15, 15), 0xC9 | attr(white, black) << 8);
     EXPECT_EQ(at(18, 26, 27), "Are the names correct (Y/N)");
     EXPECT_EQ(at(20, 35, 4), "    ") << "Return, Escape and other letters do not answer";
     EXPECT_EQ(s.host.keysLeft(), 0u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "entry/keys.h"
 #include "entry/plain_pictures.h"
 #include "flow/target_score.h"
@@ -9,6 +11,35 @@ namespace kazoot {
 namespace {
 
 using namespace test;
+
+TEST(TargetKeys, ReturnAcceptsUpAndDownMoveWithinTheTenChoices) {
+    auto extended = [](std::uint8_t code) { return HostKey{true, code}.keyString(); };
+    struct Case {
+        const char* name;
+        std::string key;
+        int choice;
+        TargetKey expected;
+    };
+    const Case cases[] = {
+        {"Return", "\r", 4, {TargetAction::accept, 4}},
+        {"no key", "", 4, {TargetAction::ignore, 4}},
+        {"Up", extended(scan::up), 4, {TargetAction::move, 3}},
+        {"Down", extended(scan::down), 4, {TargetAction::move, 5}},
+        {"Up on the first row stays, drawn again", extended(scan::up), 1, {TargetAction::move, 1}},
+        {"Down on the last row stays, drawn again", extended(scan::down), 10, {TargetAction::move, 10}},
+        {"capital H is Up", "H", 4, {TargetAction::move, 3}},
+        {"capital P is Down", "P", 4, {TargetAction::move, 5}},
+        {"lower-case p", "p", 4, {TargetAction::ignore, 4}},
+        {"Left", extended(scan::left), 4, {TargetAction::ignore, 4}},
+        {"Page Down", extended(scan::pageDown), 4, {TargetAction::ignore, 4}},
+        {"an extended key with Return's code", extended(ascii::enter), 4, {TargetAction::ignore, 4}},
+    };
+    for (const Case& c : cases) {
+        const TargetKey key = judgeTargetKey(c.key, c.choice);
+        EXPECT_TRUE(key == c.expected) << c.name << ": action " << static_cast<int>(key.action) << ", choice "
+                                       << key.choice;
+    }
+}
 
 TEST(ChooseTarget, ArrowsAndCapitalHAndPMoveThePointersWithinTheTenRows) {
     struct Case {
@@ -38,8 +69,10 @@ TEST(ChooseTarget, ArrowsAndCapitalHAndPMoveThePointersWithinTheTenRows) {
         EXPECT_EQ(score, c.score) << c.name;
         for (int row = 11; row <= 20; ++row) {
             const bool here = row == c.row;
-            EXPECT_EQ(s.console.cell(row, 38) == (0x10 | attr(13, 1) << 8), here) << c.name << ", row " << row;
-            EXPECT_EQ(s.console.cell(row, 46) == (0x11 | attr(13, 1) << 8), here) << c.name << ", row " << row;
+            EXPECT_EQ(s.console.cell(row, 38) == (0x10 | attr(lightMagenta, blue) << 8), here)
+                << c.name << ", row " << row;
+            EXPECT_EQ(s.console.cell(row, 46) == (0x11 | attr(lightMagenta, blue) << 8), here)
+                << c.name << ", row " << row;
         }
         EXPECT_EQ(s.console.cell(5, 5), ':' | PlainPictures::kAttribute << 8) << c.name << ": the picture stays";
     }
@@ -52,8 +85,8 @@ TEST(ChooseTarget, MovedPointersAreHiddenInBlueOnBlue) {
     pressAll(s.host, Keys{kDown, kReturn});
     std::int32_t score = 0;
     chooseTarget(s.console, score);
-    EXPECT_EQ(s.console.cell(11, 38), 0x10 | attr(1, 1) << 8);
-    EXPECT_EQ(s.console.cell(11, 46), 0x11 | attr(1, 1) << 8);
+    EXPECT_EQ(s.console.cell(11, 38), 0x10 | attr(blue, blue) << 8);
+    EXPECT_EQ(s.console.cell(11, 46), 0x11 | attr(blue, blue) << 8);
 }
 
 }  // namespace

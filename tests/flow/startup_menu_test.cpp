@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "console/image_loader.h"
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "console/program_exit.h"
 #include "flow/main_menu.h"
 #include "flow/startup.h"
@@ -62,7 +64,7 @@ TEST_F(StartUpAndMenu, OpeningDevotionalAndMenuEachWaitForTheirOwnKey) {
     s.host.pressAt(1.0, HostKey{false, '2'});  // ends the opening screen, not the menu
     s.host.pressAt(2.0, HostKey{false, ' '});  // quick credits
     s.host.pressAt(8.0, HostKey{false, '2'});  // ends the devotional screen
-    menuKey(1.0, HostKey{true, 72});           // ignored by the menu
+    menuKey(1.0, HostKey{true, scan::up});     // ignored by the menu
     menuKey(2.0, HostKey{false, '2'});         // quits
     EXPECT_EQ(run(), 0);
     EXPECT_NEAR(s.host.now(), 12.0, 0.01) << "an earlier 2 reached the menu";
@@ -89,7 +91,7 @@ TEST_F(StartUpAndMenu, QuitLeavesABlankBlackScreenAndStatusZero) {
     EXPECT_EQ(run(), 0);
     for (int row : {1, 12, 25}) {
         EXPECT_EQ(screenText(s.console, row, 1, 80), std::string(80, ' '));
-        EXPECT_EQ(attributeAt(s.console, row, 40), attr(15, 0));
+        EXPECT_EQ(attributeAt(s.console, row, 40), attr(white, black));
     }
 }
 
@@ -97,7 +99,7 @@ TEST_F(StartUpAndMenu, MenuIgnoresOtherKeysSilently) {
     keysToMenu();
     double at = 0;
     for (char key : std::string("4q\r0 ")) menuKey(at += 0.1, HostKey{false, static_cast<std::uint8_t>(key)});
-    menuKey(at += 0.1, HostKey{true, 80});
+    menuKey(at += 0.1, HostKey{true, scan::down});
     menuKey(at += 0.1, HostKey{true, '1'});  // an extended key is never a menu choice
     s.host.setIdleLimit(1.0);
     EXPECT_EQ(run(), -1);
@@ -145,9 +147,9 @@ TEST_F(StartUpAndMenu, AbandonedGameAndTheFormComeBackToAFreshMenu) {
     s.host.type("1\rAnn\ry");  // one player, confirmed
     double at = 1.0;           // after the half-second "Yes!"
     const auto later = [&](HostKey key) { s.host.pressAt(at += 0.1, key); };
-    later(HostKey{false, 13});  // the first target score, 1000
-    later(HostKey{true, 77});   // the die marker one die right
-    later(HostKey{true, 80});   // the option arrow one row down
+    later(HostKey{false, ascii::enter});  // the first target score, 1000
+    later(HostKey{true, scan::right});    // the die marker one die right
+    later(HostKey{true, scan::down});     // the option arrow one row down
     later(HostKey{false, 'q'});
     later(HostKey{false, 'q'});  // abandoned
     s.host.setIdleLimit(1.0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/credits.h"
 #include "info/credits_list.h"
@@ -61,13 +63,13 @@ TEST(Credits, EveryLabelLengthPutsTheLabelAt22AndTheNameAt43) {
     for (std::size_t length = 0; length <= 18; ++length) {
         ScriptedConsole s;
         s.console.clearScreen();
-        s.console.setColor(13, 0);
+        s.console.setColor(lightMagenta, black);
         s.console.setCursor(24, 1);
         const std::string label(length, 'L');
         printCreditLine(s.console, label, "Name");
         EXPECT_EQ(screenText(s.console, 23, 1, 80), creditRow(label, "Name")) << "label length " << length;
         for (int column = 1; column <= 46; ++column) {
-            EXPECT_EQ(attributeAt(s.console, 23, column), attr(13, 0))
+            EXPECT_EQ(attributeAt(s.console, 23, column), attr(lightMagenta, black))
                 << "label length " << length << " column " << column;
         }
         EXPECT_EQ(s.console.cursorRow(), 24);
@@ -79,14 +81,14 @@ TEST(Credits, PromptTakesOnlyReturnOrSpace) {
     ScriptedConsole s;
     s.host.type("xqC");
     s.host.press(kEscape);
-    s.host.pressExtended(72);
+    s.host.pressExtended(scan::up);
     s.host.pressExtended(28);  // an extended key whose code is Return's own
     s.host.setIdleLimit(5.0);
     EXPECT_THROW(showCredits(s.console), ScriptExhausted);
     EXPECT_EQ(s.host.keysLeft(), 0u);
     EXPECT_EQ(screenText(s.console, 10, 25, 32), "Press Return to see the credits.") << dumpScreen(s.console);
     EXPECT_EQ(screenText(s.console, 11, 25, 25), "Press Space Bar to go on.");
-    EXPECT_EQ(attributeAt(s.console, 10, 25), attr(7, 0));
+    EXPECT_EQ(attributeAt(s.console, 10, 25), attr(lightGrey, black));
     EXPECT_EQ(screenText(s.console, 23, 32, 14), std::string(14, ' ')) << "the roll has not begun";
 }
 
@@ -131,8 +133,8 @@ TEST(Credits, TitleRisesOneRowPerLineWithRowTwentyFiveBlank) {
             EXPECT_EQ(screenText(s.console, row, 1, 80), expected[row])
                 << c.when << " row " << row << dumpScreen(s.console);
         }
-        EXPECT_EQ(attributeAt(s.console, c.titleRow, 32), attr(14, 0)) << c.when;
-        EXPECT_EQ(attributeAt(s.console, 25, 1), attr(15, 0)) << c.when;
+        EXPECT_EQ(attributeAt(s.console, c.titleRow, 32), attr(yellow, black)) << c.when;
+        EXPECT_EQ(attributeAt(s.console, 25, 1), attr(white, black)) << c.when;
         EXPECT_EQ(s.console.cursorRow(), 24) << c.when;
     }
 }
@@ -163,7 +165,7 @@ TEST(Credits, ReadableRollEndsWithTheLastEightGroupsInPlace) {
             EXPECT_EQ(attributeAt(s.console, row, 43), attr(colorOfRow[row], 0)) << "row " << row;
         }
     }
-    EXPECT_EQ(attributeAt(s.console, 25, 80), attr(15, 0));
+    EXPECT_EQ(attributeAt(s.console, 25, 80), attr(white, black));
     EXPECT_EQ(s.console.cursorRow(), 24);
     EXPECT_EQ(s.console.cursorColumn(), 1);
     EXPECT_EQ(s.console.foreground(), 1);
@@ -182,7 +184,11 @@ TEST(Credits, RollPausesFiftyFourTimesAtThePaceChosen) {
         {"Space: almost at once", {}, kSpace, 0.0, 0.1},
         // Escape cuts the pause under way short; the roll goes on to its end.
         {"Escape in the tenth pause", {{4.75, kEscape}}, kReturn, 26.7, 26.8},
-        {"other keys are swallowed", {{3.1, HostKey{false, 'x'}}, {5.2, HostKey{true, 80}}}, kReturn, 26.99, 27.1},
+        {"other keys are swallowed",
+         {{3.1, HostKey{false, 'x'}}, {5.2, HostKey{true, scan::down}}},
+         kReturn,
+         26.99,
+         27.1},
     };
     for (const Case& c : cases) {
         ScriptedConsole s;

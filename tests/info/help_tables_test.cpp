@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
 #include "info/help_tables.h"
 #include "support/screen.h"
 
@@ -77,9 +78,9 @@ TEST(HelpTables, WriteTheirLinesExactlyInGreyAndLeaveTheRestOfTheWindow) {
             EXPECT_EQ(s.console.charAt(row, 14), 'X') << table.name << " row " << row;
             EXPECT_EQ(s.console.charAt(row, 15 + width), 'X') << table.name << " writes past its text on row " << row;
             for (int column = 15; column < 15 + width; ++column) {
-                EXPECT_EQ(attributeAt(s.console, row, column), attr(7, 0)) << table.name << " row " << row;
+                EXPECT_EQ(attributeAt(s.console, row, column), attr(lightGrey, black)) << table.name << " row " << row;
             }
-            EXPECT_EQ(attributeAt(s.console, row, 15 + width), attr(15, 0)) << table.name << " row " << row;
+            EXPECT_EQ(attributeAt(s.console, row, 15 + width), attr(white, black)) << table.name << " row " << row;
         }
         EXPECT_EQ(s.console.cursorRow(), bottom + 1) << table.name;
         EXPECT_EQ(s.console.cursorColumn(), 1) << table.name;

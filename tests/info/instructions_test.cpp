@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/instructions.h"
 #include "support/screen.h"
@@ -16,12 +18,12 @@ using test::dumpScreen;
 using test::screenText;
 using test::ScriptedConsole;
 
-const std::string kUpKey{'\0', 72};
-const std::string kDownKey{'\0', 80};
-const std::string kHomeKey{'\0', 71};
-const std::string kEndKey{'\0', 79};
-const std::string kPageUpKey{'\0', 73};
-const std::string kPageDownKey{'\0', 81};
+const std::string kUpKey = HostKey{true, scan::up}.keyString();
+const std::string kDownKey = HostKey{true, scan::down}.keyString();
+const std::string kHomeKey = HostKey{true, scan::home}.keyString();
+const std::string kEndKey = HostKey{true, scan::end}.keyString();
+const std::string kPageUpKey = HostKey{true, scan::pageUp}.keyString();
+const std::string kPageDownKey = HostKey{true, scan::pageDown}.keyString();
 
 // A text line padded to the viewer's width.
 std::string padded(std::string text) {
@@ -81,7 +83,7 @@ TEST(InstructionsViewer, KeysMoveTheTopLineAsTheirLastCharacterSays) {
         {"Return", "\r", 12, ViewerAction::ignore, 12},
         {"Escape", "\x1b", 12, ViewerAction::ignore, 12},
         {"lower-case p", "p", 12, ViewerAction::ignore, 12},
-        {"Right arrow", std::string{'\0', 77}, 12, ViewerAction::ignore, 12},
+        {"Right arrow", HostKey{true, scan::right}.keyString(), 12, ViewerAction::ignore, 12},
         {"no key", "", 12, ViewerAction::ignore, 12},
     };
     for (const Case& c : cases) {
@@ -103,8 +105,8 @@ TEST(InstructionsViewer, OpensOnTheFirstFifteenLinesInGreyOnBlack) {
     EXPECT_EQ(screenText(s.console, 18, 15, 53), padded("player gets a chance to roll and accumulate points."));
     for (int row = 5; row <= 19; ++row) {
         EXPECT_EQ(s.console.charAt(row, 14), 'X') << "column 14 is not the viewer's, row " << row;
-        EXPECT_EQ(attributeAt(s.console, row, 15), attr(7, 0));
-        EXPECT_EQ(attributeAt(s.console, row, 67), attr(7, 0)) << "the padding is printed too, row " << row;
+        EXPECT_EQ(attributeAt(s.console, row, 15), attr(lightGrey, black));
+        EXPECT_EQ(attributeAt(s.console, row, 67), attr(lightGrey, black)) << "the padding is printed too, row " << row;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "console/maker_settings.h"
+#include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "console/program_exit.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/mail_in_form.h"
@@ -20,27 +22,36 @@ using test::ScriptedConsole;
 
 const std::string kPrompt = "Press P to Print  V to View";
 
-// The form as it should read, line by line.
+// The form as a person reads it, with a maker's texts of the test's own.
+constexpr MakerTexts kTestMaker{"Test Maker Ltd", "9 Test Road, Testtown, TS 12345", "0123 456 789"};
+const std::vector<std::string> kTestMakersForm = {
+    "Last Name:                       First Name:",
+    "",
+    "Address:                         City:",
+    "",
+    "State:          Zip Code:        Phone:",
+    "",
+    "",
+    "Mail to the following:",
+    "",
+    "Test Maker Ltd",
+    "",
+    "9 Test Road, Testtown, TS 12345",
+    "",
+    "Phone: 0123 456 789",
+    "",
+    "",
+    "SUGGESTIONS:",
+};
+
+// The form the game shows and prints: the same lines with the texts the game
+// was built with on lines 10, 12 and 14.
 std::vector<std::string> expectedForm() {
-    return {
-        "Last Name:                       First Name:",
-        "",
-        "Address:                         City:",
-        "",
-        "State:          Zip Code:        Phone:",
-        "",
-        "",
-        "Mail to the following:",
-        "",
-        makerName,
-        "",
-        makerAddress,
-        "",
-        std::string("Phone: ") + makerPhone,
-        "",
-        "",
-        "SUGGESTIONS:",
-    };
+    std::vector<std::string> form = kTestMakersForm;
+    form[9] = makerName;
+    form[11] = makerAddress;
+    form[13] = std::string("Phone: ") + makerPhone;
+    return form;
 }
 
 // A text padded to a whole row.
@@ -49,8 +60,9 @@ std::string row(std::string text) {
     return text;
 }
 
-TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
-    const auto lines = mailInFormLines();
+TEST(MailInForm, TheMakersTextsStandOnTheirLinesAndTheFieldsInTheirColumns) {
+    const auto lines = mailInFormLines(kTestMaker);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), kTestMakersForm);
     EXPECT_EQ(lines[0].size(), 44u);
     EXPECT_EQ(lines[0].find("First Name:"), 33u);
     EXPECT_EQ(lines[2].size(), 38u);
@@ -58,23 +70,22 @@ TEST(MailInForm, FixedLinesHaveTheirFieldsInTheirColumns) {
     EXPECT_EQ(lines[4].size(), 39u);
     EXPECT_EQ(lines[4].find("Zip Code:"), 16u);
     EXPECT_EQ(lines[4].find("Phone:"), 33u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expectedForm());
 }
 
 TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
     ScriptedConsole s;
-    s.console.setColor(7, 1);  // as a game abandoned on the blue play field leaves it
+    s.console.setColor(lightGrey, blue);  // as a game abandoned on the blue play field leaves it
     s.host.type("PV3");
-    s.host.press(HostKey{false, 13});
-    s.host.press(HostKey{false, 27});
-    s.host.pressExtended(72);
+    s.host.press(HostKey{false, ascii::enter});
+    s.host.press(HostKey{false, ascii::escape});
+    s.host.pressExtended(scan::up);
     s.host.pressExtended(47);  // an extended key whose code is "/" and last character not "v"
     s.host.setIdleLimit(2.0);
     EXPECT_THROW(showMailInForm(s.console), ScriptExhausted);
     EXPECT_EQ(s.host.keysLeft(), 0u);
     EXPECT_EQ(screenText(s.console, 10, 20, 27), kPrompt) << dumpScreen(s.console);
-    EXPECT_EQ(attributeAt(s.console, 10, 20), attr(15, 0));
-    EXPECT_EQ(attributeAt(s.console, 1, 1), attr(7, 1)) << "the screen was cleared in the colours of before";
+    EXPECT_EQ(attributeAt(s.console, 10, 20), attr(white, black));
+    EXPECT_EQ(attributeAt(s.console, 1, 1), attr(lightGrey, blue)) << "the screen was cleared in the colours of before";
     EXPECT_EQ(screenText(s.console, 11, 1, 80), row("")) << "the prompt is printed in one place, pass after pass";
     EXPECT_TRUE(s.host.printJobs().empty());
 }
@@ -82,19 +93,19 @@ TEST(MailInForm, ChoiceLoopKeepsAskingUntilLowerCasePOrV) {
 TEST(MailInForm, ViewShowsTheFormInRowsOneToSeventeenUntilAKey) {
     for (const HostKey ahead : {HostKey{false, 'x'}, HostKey{false, 'v'}}) {
         ScriptedConsole s;
-        s.console.setColor(7, 1);
+        s.console.setColor(lightGrey, blue);
         // A key struck ahead is the first pass's key: "v" views at once.
         s.host.press(ahead);
         if (ahead.code != 'v') s.host.type("v");
-        s.host.pressExtended(80);  // closes the view
-        s.host.type("1");          // left for the menu
+        s.host.pressExtended(scan::down);  // closes the view
+        s.host.type("1");                  // left for the menu
         showMailInForm(s.console);
         EXPECT_EQ(s.host.keysLeft(), 1u);
         const auto form = expectedForm();
         for (int r = 1; r <= 25; ++r) {
             EXPECT_EQ(screenText(s.console, r, 1, 80), row(r <= 17 ? form[r - 1] : ""))
                 << "row " << r << dumpScreen(s.console);
-            EXPECT_EQ(attributeAt(s.console, r, 80), attr(15, 0)) << "row " << r;
+            EXPECT_EQ(attributeAt(s.console, r, 80), attr(white, black)) << "row " << r;
         }
         EXPECT_TRUE(s.host.printJobs().empty());
         EXPECT_EQ(s.console.foreground(), 15);
@@ -113,7 +124,7 @@ TEST(MailInForm, PrintWaitsForAnyKeyThenSendsTheFormAsOneJob) {
 
     ScriptedConsole t;
     t.host.type("p");
-    t.host.press(HostKey{false, 27});  // Escape is a key like any other here
+    t.host.press(HostKey{false, ascii::escape});  // Escape is a key like any other here
     showMailInForm(t.console);
     std::string bytes;
     for (const std::string& line : expectedForm()) bytes += line + "\r\n";

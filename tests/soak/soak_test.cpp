@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pc_keys.h"
 #include "engine/game_state.h"
 #include "engine/play_game.h"
 #include "flow/main_menu.h"
@@ -31,10 +32,7 @@
 namespace kazoot {
 namespace {
 
-constexpr int kDefaultGames = 500;  // every count of players to every target, five times over
-constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77;  // scan codes
-constexpr std::uint8_t kPageDown = 81, kHome = 71, kEnd = 79;
-constexpr std::uint8_t kEscape = 27;
+constexpr int kDefaultGames = 500;    // every count of players to every target, five times over
 constexpr int kRankingFirstRow = 16;  // second place; place p on row 14 + p
 constexpr int kRankingNameColumn = 33;
 constexpr int kWinnerMessageRow = 2;  // "We have a Winner!" from column 33
@@ -101,7 +99,7 @@ private:
         if (showsKazoot(console)) {
             // Let the one-second pause run out, or hurry it with Escape.
             if (chance(0.5)) return std::nullopt;
-            return plain(kEscape);
+            return plain(ascii::escape);
         }
         return playKey();
     }
@@ -116,22 +114,22 @@ private:
         }
         if (chance(0.03)) {  // a stray arrow, also against the ends of the marker's and the arrow's travel
             static constexpr std::array<std::pair<std::uint8_t, char>, 4> kArrows = {
-                {{kRight, 'M'}, {kLeft, 'K'}, {kUp, 'H'}, {kDown, 'P'}}};
-            const auto& [scan, capital] = kArrows[std::uniform_int_distribution<std::size_t>(0, 3)(rng_)];
-            return arrow(scan, capital);
+                {{scan::right, 'M'}, {scan::left, 'K'}, {scan::up, 'H'}, {scan::down, 'P'}}};
+            const auto& [code, capital] = kArrows[std::uniform_int_distribution<std::size_t>(0, 3)(rng_)];
+            return arrow(code, capital);
         }
         int target = 0;
         for (int die = 1; die <= 5 && target == 0; ++die) {
             if (qualifies(state_, die)) target = die;
         }
         if (target != 0 && chance(0.9)) {
-            if (state_.selectedDie < target) return arrow(kRight, 'M');
-            if (state_.selectedDie > target) return arrow(kLeft, 'K');
+            if (state_.selectedDie < target) return arrow(scan::right, 'M');
+            if (state_.selectedDie > target) return arrow(scan::left, 'K');
             return plain(' ');
         }
         const int wanted = wantedOption();
-        if (state_.selectedOption < wanted) return arrow(kDown, 'P');
-        if (state_.selectedOption > wanted) return arrow(kUp, 'H');
+        if (state_.selectedOption < wanted) return arrow(scan::down, 'P');
+        if (state_.selectedOption > wanted) return arrow(scan::up, 'H');
         return plain('\r');
     }
 
@@ -155,7 +153,9 @@ private:
     HostKey openWindow() {
         switch (std::uniform_int_distribution<int>(0, 2)(rng_)) {
             case 0:
-                for (std::uint8_t scan : {kDown, kPageDown, kEnd, kUp, kHome}) queued_.push_back(HostKey{true, scan});
+                for (std::uint8_t code : {scan::down, scan::pageDown, scan::end, scan::up, scan::home}) {
+                    queued_.push_back(HostKey{true, code});
+                }
                 queued_.push_back(plain('c'));
                 return plain('i');
             case 1: queued_.push_back(plain(' ')); return plain('p');
@@ -178,8 +178,8 @@ private:
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
     static HostKey plain(std::uint8_t code) { return HostKey{false, code}; }
     // An arrow, as an extended key or as the capital letter of its scan code.
-    HostKey arrow(std::uint8_t scan, char capital) {
-        return chance(0.8) ? HostKey{true, scan} : plain(static_cast<std::uint8_t>(capital));
+    HostKey arrow(std::uint8_t code, char capital) {
+        return chance(0.8) ? HostKey{true, code} : plain(static_cast<std::uint8_t>(capital));
     }
 
     GameState& state_;

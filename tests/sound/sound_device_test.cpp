@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -133,6 +135,139 @@ TEST(SoundDevice, NoDeviceStaysSilentAndPrintsNothing) {
     }
     unsetenv("AUDIODEV");
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The names of this process's threads other than the calling one.
+std::vector<std::string> otherThreads() {
+    std::vector<std::string> names;
+    const std::string self = std::to_string(gettid());
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Whether `holds` comes true within five seconds, looking every few milliseconds.
+template <typename Condition>
+bool comesTrue(Condition holds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!holds()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Whether SDL's audio is running: its thread that feeds the card.
+bool sdlAudioRuns() {
+    for (const std::string& name : otherThreads()) {
+        if (name.rfind("SDLAudio", 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST(SoundDevice, CardOpensAtTheFirstToneAndClosesAfterASilence) {
+    ScratchFolder scratch;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (scratch.path() / "audio.raw").c_str(), 1);
+    {
+        SoundOutput sound(0.2);
+        sound.silence();
+        EXPECT_EQ(otherThreads(), std::vector<std::string>{}) << "nothing runs before the first tone";
+
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run of tones " + std::to_string(run));
+            const auto queued = Clock::now();
+            sound.tone(1000, kTick);
+            sound.tone(1300, kTick);
+            ASSERT_TRUE(comesTrue(sdlAudioRuns)) << "the card did not open";
+            ASSERT_TRUE(comesTrue([] { return !sdlAudioRuns(); })) << "the card stayed open";
+            const double openSeconds = std::chrono::duration<double>(Clock::now() - queued).count();
+            EXPECT_GE(openSeconds, 2 * kTick + 0.2) << "closed before the tones and the silence were over";
+        }
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(SoundDevice, OpeningTheCardNeverHoldsTheGame) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a card that opens", "disk", true},
+        {"ALSA with a device that does not exist", "alsa", false},
+    };
+    ScratchFolder scratch;
+    setenv("SDL_DISKAUDIOFILE", (scratch.path() / "audio.raw").c_str(), 1);
+    setenv("AUDIODEV", "kazoot-no-such-device", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        SoundOutput sound;
+        const auto start = Clock::now();
+        sound.tone(1000, kTick);
+        sound.tone(1300, kTick);
+        const double toneSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LT(toneSeconds, 0.02) << "the tones waited for the card";
+        EXPECT_EQ(sound.bell(), c.opens);
+        EXPECT_EQ(sound.available(), c.opens);
+    }
+    unsetenv("AUDIODEV");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// PulseAudio's client writes "Failed to create secure directory" to standard
+// error when HOME cannot take its folder; for the game that is the screen. In
+// a child process, as a user who cannot write there, nothing the sound
+// libraries say may come out, and standard error is back for the game's own
+// last words once the output is gone.
+TEST(SoundDevice, SoundLibrariesNeverWriteToStandardError) {
+    int captured[2];
+    ASSERT_EQ(pipe(captured), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(captured[1], STDERR_FILENO);
+        close(captured[0]);
+        close(captured[1]);
+        for (const char* name :
+             {"SDL_AUDIODRIVER", "AUDIODEV", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER"}) {
+            unsetenv(name);
+        }
+        setenv("HOME", "/nonexistent/kazoot", 1);
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+                               setresuid(kNobody, kNobody, kNobody) != 0)) {
+            _exit(3);
+        }
+        {
+            SoundOutput sound;
+            sound.available();
+            sound.tone(1000, kTick);
+            sound.bell();
+        }
+        const char last[] = "Kazoot was interrupted (Ctrl+C).\n";
+        const bool written = write(STDERR_FILENO, last, sizeof last - 1) == static_cast<ssize_t>(sizeof last - 1);
+        _exit(written ? 0 : 4);
+    }
+    close(captured[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(captured[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<std::size_t>(n));
+    close(captured[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(printed, "Kazoot was interrupted (Ctrl+C).\n");
 }
 
 TEST(SoundDevice, OpeningTheDeviceLeavesTheGamesSignalHandling) {

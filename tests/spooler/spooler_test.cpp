@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +39,13 @@ protected:
         fs::remove_all(folder_);
     }
 
-    // Write an executable stand-in spooler `name` running `body` under /bin/sh.
+    // Write an executable stand-in spooler `name` running `body` under /bin/sh
+    // in the test's folder.
     void spooler(const std::string& name, const std::string& body, const std::string& interpreter = "/bin/sh") {
         const fs::path file = folder_ / "bin" / name;
         std::ofstream(file) << "#!" << interpreter << "\n"
-                            << (interpreter == "/bin/sh" ? "PATH=/usr/bin:/bin\n" : "") << body << "\n";
+                            << (interpreter == "/bin/sh" ? "PATH=/usr/bin:/bin; cd '" + folder_.string() + "'\n" : "")
+                            << body << "\n";
         fs::permissions(file, fs::perms::owner_all);
     }
     // A spooler that keeps what it reads in the file `output`.
@@ -53,6 +57,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
+    // The pid a stand-in spooler wrote into the file `name`.
+    pid_t pidIn(const std::string& name) const { return static_cast<pid_t>(std::atoi(contents(name).c_str())); }
 
     fs::path folder_;
     std::string savedPath_;
@@ -209,6 +215,166 @@ TEST_F(SpoolerTest, SpoolerStartsInASessionOfItsOwnWithNoSignalsBlockedOrIgnored
     EXPECT_EQ(blockedBits, 0u) << signals;
     EXPECT_EQ(ignoredBits & (1ull << (SIGPIPE - 1)), 0u) << signals;
     EXPECT_NE(signals.find("own session"), std::string::npos) << signals;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds since `start`.
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Whether process `pid` runs (it is neither gone nor a zombie left for its parent).
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
+// Whether process `pid` has ended, looking again for up to five seconds (an
+// orphan's end is up to the process that adopts it).
+bool ended(pid_t pid) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (running(pid)) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The stop flag of a stand-in for the terminal host's SIGTERM handler.
+volatile std::sig_atomic_t terminateCaught = 0;
+void catchTerminate(int) { terminateCaught = 1; }
+
+// A spooler that never finishes: it starts a child into its process group,
+// notes both pids, and sleeps; only the stop request or the limit ends it.
+// Each case is a way the game is asked to stop.
+TEST_F(SpoolerTest, StopRequestEndsTheWaitAndTheSpoolersProcessGroup) {
+    struct Case {
+        const char* how;
+        const char* signalStep;  // what the spooler does once its child runs
+        bool blockTerminate;     // the host keeps SIGTERM blocked outside its waits
+    };
+    const Case cases[] = {
+        {"the host's check turns true", "touch started", false},
+        {"SIGTERM comes with the host's handler", "kill -TERM $PPID", false},
+        {"SIGTERM comes while the host keeps it blocked", "kill -TERM $PPID", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove(folder_ / "started");
+        spooler("lp",
+                "sleep 1000 & echo $! > child; echo $$ > spooler; " + std::string(c.signalStep) + "; exec sleep 1000");
+        terminateCaught = 0;
+        struct sigaction handler {};
+        handler.sa_handler = catchTerminate;
+        struct sigaction saved {};
+        sigaction(SIGTERM, &handler, &saved);
+        sigset_t terminateOnly;
+        sigemptyset(&terminateOnly);
+        sigaddset(&terminateOnly, SIGTERM);
+        sigset_t savedMask;
+        pthread_sigmask(c.blockTerminate ? SIG_BLOCK : SIG_SETMASK, c.blockTerminate ? &terminateOnly : nullptr,
+                        &savedMask);
+
+        Spooler spooler([&] { return terminateCaught != 0 || exists("started"); }, 20.0);
+        ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
+        const auto start = Clock::now();
+        const PrinterResult result = spooler.finish();
+        const double seconds = secondsSince(start);
+
+        sigset_t maskAfter;
+        pthread_sigmask(SIG_SETMASK, &savedMask, &maskAfter);
+        sigaction(SIGTERM, &saved, nullptr);
+        EXPECT_EQ(sigismember(&maskAfter, SIGTERM), c.blockTerminate ? 1 : 0) << "the host's mask is left as it was";
+        EXPECT_NE(result.status, PrinterStatus::ok);
+        EXPECT_LT(seconds, 5.0) << "the wait went on after the stop request";
+        EXPECT_TRUE(ended(pidIn("spooler"))) << "the spooler is still running";
+        EXPECT_TRUE(ended(pidIn("child"))) << "the spooler's child is still running";
+    }
+}
+
+TEST_F(SpoolerTest, SpoolerSlowerThanTheLimitIsATimeoutAndIsEnded) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"never reads the form", "echo $$ > spooler; echo 'lp: waiting for the server' >&2; exec sleep 1000"},
+        {"reads it, then hangs ignoring SIGTERM", "trap '' TERM; echo $$ > spooler; cat >/dev/null; sleep 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spooler("lp", c.body);
+        Spooler spooler({}, 0.3);
+        ASSERT_EQ(spooler.send(std::string(1 << 20, 'x')).status, PrinterStatus::ok);
+        const auto start = Clock::now();
+        const PrinterResult result = spooler.finish();
+        EXPECT_LT(secondsSince(start), 5.0);
+        EXPECT_EQ(result.status, PrinterStatus::timeout) << result.detail;
+        EXPECT_NE(result.detail.find("within 0.3 seconds"), std::string::npos) << result.detail;
+        EXPECT_TRUE(ended(pidIn("spooler")));
+    }
+    EXPECT_NE(Spooler({}, 0.3).finish().status, PrinterStatus::timeout) << "no job, nothing to wait for";
+}
+
+TEST_F(SpoolerTest, SpoolerThatExitsIsDoneWithThoughItsChildHoldsItsOutput) {
+    struct Case {
+        const char* what;
+        const char* exit;
+        PrinterStatus status;
+        const char* detailHas;
+    };
+    const Case cases[] = {
+        {"takes the form", "exit 0", PrinterStatus::ok, ""},
+        {"refuses the form", "exit 2", PrinterStatus::ioError, "exit status 2): lp: held for later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spooler("lp",
+                "cat >/dev/null; echo 'lp: held for later' >&2; sleep 1000 & echo $! > child; " + std::string(c.exit));
+        Spooler spooler({}, 20.0);
+        ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
+        const auto start = Clock::now();
+        const PrinterResult result = spooler.finish();
+        EXPECT_LT(secondsSince(start), 5.0) << "the game waited for the child";
+        EXPECT_EQ(result.status, c.status) << result.detail;
+        EXPECT_NE(result.detail.find(c.detailHas), std::string::npos) << result.detail;
+        const pid_t child = pidIn("child");
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(running(child)) << "the spooler's own children are its business";
+        ::kill(child, SIGKILL);
+    }
+}
+
+// What of the spooler's complaint reaches the report (and so the player's
+// terminal after the game): printable text only.
+TEST_F(SpoolerTest, ComplaintIsRepeatedAsPrintableTextOnly) {
+    struct Case {
+        const char* what;
+        const char* printed;  // printf's argument: the spooler's error output
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "lp: no default destination\\n", "lp: no default destination"},
+        {"the first line that has text", "\\n\\r\\nlp: first\\nsecond\\n", "lp: first"},
+        {"ASCII controls and DEL", "a\\033[2Jb\\007c\\177d", "a?[2Jb?c?d"},
+        {"a localised message", "lp: \\303\\251chec \\342\\200\\224 Ger\\303\\244t",
+         "lp: \u00e9chec \u2014 Ger\u00e4t"},
+        {"a C1 control, raw and in UTF-8", "a\\233b\\302\\233c", "a?b??c"},
+        {"bytes that are not UTF-8", "a\\377b\\300\\257c\\355\\240\\200d\\303", "a?b??c???d?"},
+        {"marks that reorder the line", "file\\342\\200\\256gpj.exe", "file???gpj.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spooler("lp", std::string("cat >/dev/null; printf '") + c.printed + "' >&2; exit 1");
+        Spooler spooler;
+        ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
+        const PrinterResult result = spooler.finish();
+        const std::string expected = std::string("(exit status 1): ") + c.shown;
+        ASSERT_GE(result.detail.size(), expected.size()) << result.detail;
+        EXPECT_EQ(result.detail.substr(result.detail.size() - expected.size()), expected) << result.detail;
+    }
 }
 
 }  // namespace

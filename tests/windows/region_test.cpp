@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
 #include "console/region.h"
 #include "support/screen.h"
 
@@ -52,7 +53,7 @@ TEST_F(RegionTest, SaveFillsTheBufferRowByRowWithoutGaps) {
 
 TEST_F(RegionTest, RestoreBringsBackEveryCellBlinkIncludedAndTouchesNothingElse) {
     saveRegion(s.console, 14, 12, 23, 68, buffer);
-    s.console.setColor(15, 0);
+    s.console.setColor(white, black);
     s.console.clearScreen();
     restoreRegion(s.console, 14, 12, 23, 68, buffer);
     for (int row = 1; row <= kRows; ++row) {
@@ -105,7 +106,7 @@ TEST(PutText, WritesCodesAsGlyphsWithOneAttributeLeavingCursorAndColours) {
     };
     for (const Case& c : cases) {
         ScriptedConsole s;
-        s.console.setColor(14, 4);
+        s.console.setColor(yellow, red);
         s.console.setCursor(7, 7);
         s.console.clearScreen();
         s.console.setCursor(7, 7);

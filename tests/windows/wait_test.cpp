@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/pc_keys.h"
 #include "console/wait.h"
 #include "support/screen.h"
 
@@ -54,9 +55,9 @@ TEST(Wait, EscapeEndsThePauseAndIsConsumed) {
 TEST(Wait, OtherKeysAreConsumedAndThePauseRunsItsLength) {
     ScriptedConsole s;
     s.host.pressAt(0.1, HostKey{false, 'q'});
-    s.host.pressAt(0.2, HostKey{false, 13});
-    s.host.pressAt(0.3, HostKey{true, 72});
-    s.host.pressAt(0.4, HostKey{true, 27});  // an extended key whose scan code is Escape's character
+    s.host.pressAt(0.2, HostKey{false, ascii::enter});
+    s.host.pressAt(0.3, HostKey{true, scan::up});
+    s.host.pressAt(0.4, HostKey{true, ascii::escape});  // an extended key whose scan code is Escape's character
     float seconds = 1.0f;
     EXPECT_FALSE(WAIT(s.console, seconds));
     EXPECT_NEAR(s.host.now(), 1.0, 0.011);

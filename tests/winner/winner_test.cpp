@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "console/pc_colors.h"
 #include "flow/main_menu.h"
 #include "flow/winner.h"
 #include "support/picture_folder.h"
@@ -114,19 +115,19 @@ TEST_F(WinnerScreen, LaysOutTheWinnerAndThePlaces) {
             row7[at + 2] = '\xB3';
         }
         EXPECT_EQ(screenText(s.console, 7, 20, 42), row7) << test::dumpScreen(s.console);
-        EXPECT_EQ(attributeAt(s.console, 7, 20), attr(9, 0));
-        EXPECT_EQ(attributeAt(s.console, 7, 61), attr(9, 0));
+        EXPECT_EQ(attributeAt(s.console, 7, 20), attr(lightBlue, black));
+        EXPECT_EQ(attributeAt(s.console, 7, 61), attr(lightBlue, black));
         for (std::size_t k = 0; k < winner.size(); ++k) {
             const int column = c.firstBoxColumn + 2 * static_cast<int>(k);
-            EXPECT_EQ(attributeAt(s.console, 7, column), attr(12, 4)) << column;
-            EXPECT_EQ(attributeAt(s.console, 7, column + 1), attr(15, 4)) << column + 1;
+            EXPECT_EQ(attributeAt(s.console, 7, column), attr(lightRed, red)) << column;
+            EXPECT_EQ(attributeAt(s.console, 7, column + 1), attr(white, red)) << column + 1;
         }
         for (int row = 1; row <= 6; ++row) EXPECT_EQ(screenText(s.console, row, 57, 3), "   ") << "drop row " << row;
 
         EXPECT_EQ(screenText(s.console, 9, 45, 6), " " + std::to_string(c.ranked[0].total) + " ");
-        EXPECT_EQ(attributeAt(s.console, 9, 46), attr(31, 7));
+        EXPECT_EQ(attributeAt(s.console, 9, 46), attr(blinking(white), lightGrey));
         EXPECT_EQ(screenText(s.console, 11, 32, 18), "Press key for Menu");
-        EXPECT_EQ(attributeAt(s.console, 11, 32), attr(28, 0));
+        EXPECT_EQ(attributeAt(s.console, 11, 32), attr(blinking(lightRed), black));
 
         for (int place = 2; place <= 10; ++place) {
             const int row = 14 + place;
@@ -135,7 +136,7 @@ TEST_F(WinnerScreen, LaysOutTheWinnerAndThePlaces) {
                 EXPECT_EQ(screenText(s.console, row, 33, static_cast<int>(p.name.size())), p.name) << place;
                 const std::string total = " " + std::to_string(p.total) + " ";
                 EXPECT_EQ(screenText(s.console, row, 44, static_cast<int>(total.size())), total) << place;
-                EXPECT_EQ(attributeAt(s.console, row, 33), attr(0, 7)) << place;
+                EXPECT_EQ(attributeAt(s.console, row, 33), attr(black, lightGrey)) << place;
             } else {
                 EXPECT_EQ(screenText(s.console, row, 33, 20), std::string(20, ' ')) << "no place " << place;
             }

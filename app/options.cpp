@@ -1,0 +1,132 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <string_view>
+
+namespace kazoot {
+
+namespace {
+
+// The options, short and long; the short letter is also what getopt_long
+// returns for the long name.
+constexpr char kShortOptions[] = ":hVwtm";  // leading ':' keeps getopt quiet
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},   {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, 'w'}, {"terminal", no_argument, nullptr, 't'},
+    {"mute", no_argument, nullptr, 'm'},   {nullptr, 0, nullptr, 0},
+};
+
+// An option as the player typed it, without any "=value" after it.
+std::string typedOption(const char* argument) {
+    const std::string_view typed(argument);
+    return std::string(typed.substr(0, typed.find('=')));
+}
+
+// The error line's common ending.
+std::string withHint(std::string line) { return "kazoot: " + line + " (kazoot --help lists the options)"; }
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
+    // getopt_long takes writable C strings: give it copies of its own.
+    std::vector<std::string> copies = arguments;
+    if (copies.empty()) copies.emplace_back("kazoot");
+    std::vector<char*> argv;
+    for (std::string& copy : copies) argv.push_back(copy.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
+    ParsedOptions parsed;
+    optind = 0;  // glibc: start afresh, reinitialising its scan
+    opterr = 0;
+    // '+': stop at the first word that is no option rather than reorder.
+    const std::string shortOptions = std::string("+") + kShortOptions;
+    for (;;) {
+        const int letter = getopt_long(argc, argv.data(), shortOptions.c_str(), kLongOptions, nullptr);
+        if (letter == -1) break;
+        switch (letter) {
+            case 'h': parsed.options.help = true; break;
+            case 'V': parsed.options.version = true; break;
+            case 'm': parsed.options.mute = true; break;
+            case 'w':
+            case 't': {
+                const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
+                if (parsed.options.host != HostRequest::automatic && parsed.options.host != wanted) {
+                    parsed.error = withHint("--window and --terminal cannot both be given");
+                    return parsed;
+                }
+                parsed.options.host = wanted;
+                break;
+            }
+            default: {
+                // '?': an unknown option, or a long one given a value. A
+                // long option is the whole argument before optind; optopt is
+                // 0 for an unknown one and its letter for one given a value
+                // (a known short letter never fails, as none takes a value).
+                // Otherwise optopt is the unknown short letter.
+                const bool knownLetter =
+                    optopt != 0 &&
+                    std::string_view(kShortOptions + 1).find(static_cast<char>(optopt)) != std::string_view::npos;
+                if (optopt == 0 || knownLetter) {
+                    const std::string typed = typedOption(argv[static_cast<std::size_t>(optind - 1)]);
+                    parsed.error = withHint(knownLetter ? "option '" + typed + "' takes no value"
+                                                        : "unknown option '" + typed + "'");
+                } else {
+                    parsed.error = withHint(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+                }
+                return parsed;
+            }
+        }
+    }
+    if (optind < argc)
+        parsed.error = withHint("unexpected argument '" + copies[static_cast<std::size_t>(optind)] + "'");
+    return parsed;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: kazoot [OPTION]...\n"
+        "Kazoot: a dice game for 1 to 10 players sharing one keyboard, on an 80 x 25\n"
+        "colour text screen. Roll five dice, set scoring dice aside, roll the rest\n"
+        "again or pass, and race to a target score.\n"
+        "\n"
+        "Options:\n"
+        "  -w, --window     play in a window\n"
+        "  -t, --terminal   play in this terminal\n"
+        "  -m, --mute       no tones; the bell is the terminal's own (none in a window)\n"
+        "  -h, --help       show this help and end\n"
+        "  -V, --version    show the version and end\n"
+        "Without --window or --terminal the game plays in the terminal it was started\n"
+        "from, else in a window when there is a display (DISPLAY, WAYLAND_DISPLAY).\n"
+        "In the window Alt+Enter or F11 fills the display; KAZOOT_ASPECT=4:3 draws the\n"
+        "screen in the PC monitor's shape.\n"
+        "\n"
+        "Keys: at the menu 1 plays, 2 quits, 3 shows the mail-in form. In a game\n"
+        "Return carries out the option under the arrow (roll; pass; pick up all five\n"
+        "dice and roll), Up and Down move the arrow, Left and Right the die marker,\n"
+        "Space sets aside the die under it; i shows the rules, p the points, o the\n"
+        "odds; q twice ends the game. kazoot(6) lists the keys of every screen.\n"
+        "\n"
+        "Pictures: the images folder beside the program, else the data folder of a\n"
+        "copy installed beside it (../share/kazoot/images or\n"
+        "../share/games/kazoot/images), else\n";
+#ifdef KAZOOT_DATA_DIR
+    text += std::string("  ") + KAZOOT_DATA_DIR + "\n";
+#endif
+    text +=
+        "\n"
+        "Exit status:\n"
+        "  0        the game was quit from the menu, or --help or --version\n"
+        "  1        a fault: a missing or damaged picture, the printer, a terminal\n"
+        "           or window that cannot be used\n"
+        "  2        started the wrong way: a bad option, or no terminal or display\n"
+        "           to play on\n"
+        "  128+N    ended by signal N: 129 the terminal went away, 130 Ctrl+C,\n"
+        "           143 a termination signal\n";
+    return text;
+}
+
+std::string versionText() { return std::string("kazoot ") + KAZOOT_VERSION + "\n"; }
+
+}  // namespace kazoot

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kazoot {
+
+// Where the player asked to play: wherever suits (no option), in a window, or
+// in the terminal the game was started from.
+enum class HostRequest { automatic, window, terminal };
+
+// What the command line asked for.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool mute = false;  // no tones; the bell is the terminal's own, or nothing in a window
+    HostRequest host = HostRequest::automatic;
+};
+
+// The command line read, or the one line that says what was wrong with it.
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+// Read the program's arguments (arguments[0] is the program's name) with
+// getopt_long: -h/--help, -V/--version, -w/--window, -t/--terminal,
+// -m/--mute, long names also abbreviated as long as they stay unambiguous.
+// An unknown option, a value given to an option, a second choice of host or
+// a word that is no option gives `error`. The arguments are copied, never
+// reordered, and getopt's state is reset first, so it can be called again.
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+// What --help prints: the game, its options, its keys in brief, where its
+// pictures are looked for and its exit statuses.
+std::string helpText();
+
+// What --version prints: the name and the version, one line.
+std::string versionText();
+
+}  // namespace kazoot

@@ -1,0 +1,296 @@
+#include "hosts/window/window_host.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/program_exit.h"
+#include "console/raster.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_layout.h"
+
+namespace kazoot {
+
+namespace {
+
+// As on the terminal: a game that has only polled for keys, drawing nothing
+// new, for a quarter second is waiting for the player, and its idles may
+// last 10 ms; keys still wake it at once.
+constexpr double kQuietAfterSeconds = 0.25;
+constexpr double kQuietIdleSeconds = 0.01;
+// The window's frame and the desktop's panels take some of the display.
+constexpr double kUsableShare = 0.9;
+
+// The one line that says why a stop signal ended the game.
+ProgramExit exitForSignal(int signal) {
+    const int status = 128 + signal;  // the shell's convention for a death by signal
+    switch (signal) {
+        case SIGINT: return {status, "Kazoot was interrupted (Ctrl+C)."};
+        case SIGTERM: return {status, "Kazoot was ended by a termination signal."};
+        default: return {status, "Kazoot lost its terminal."};
+    }
+}
+
+std::runtime_error sdlFailure(const std::string& what) {
+    return std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+WindowOptions windowOptionsFromEnvironment() {
+    WindowOptions options;
+    const char* aspect = std::getenv("KAZOOT_ASPECT");
+    options.pcAspect = aspect != nullptr && std::string_view(aspect) == "4:3";
+    return options;
+}
+
+// The SDL objects, released in the reverse order of their making.
+struct WindowHost::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    RgbaImage pixels = RgbaImage(kScreenBytes);
+
+    Sdl() {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("no display");
+    }
+    ~Sdl() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    Sdl(const Sdl&) = delete;
+    Sdl& operator=(const Sdl&) = delete;
+};
+
+WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::make_unique<Sdl>()) {
+    signals_.emplace();
+    if (!options_.mute) sound_.emplace();
+
+    SDL_Rect usable{0, 0, kScreenWidthPixels, kScreenHeightPixels};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = windowScale(static_cast<int>(usable.w * kUsableShare), static_cast<int>(usable.h * kUsableShare),
+                                  options_.pcAspect);
+    const int height = options_.pcAspect ? kPcMonitorHeight : kSquareHeight;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl_->window = SDL_CreateWindow("Kazoot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    kScreenWidthPixels * scale, height * scale, flags);
+    if (sdl_->window == nullptr) throw sdlFailure("no window");
+    SDL_SetWindowMinimumSize(sdl_->window, kScreenWidthPixels / 2, height / 2);
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
+    if (sdl_->renderer == nullptr) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl_->renderer == nullptr) throw sdlFailure("no renderer");
+    sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                      kScreenWidthPixels, kScreenHeightPixels);
+    if (sdl_->texture == nullptr) throw sdlFailure("no texture");
+    // Square pixels are copied as blocks; the 4:3 shape stretches each scan
+    // line by about 1.35, which only smoothing shows evenly.
+    SDL_SetTextureScaleMode(sdl_->texture, options_.pcAspect ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    std::fill(sdl_->pixels.begin(), sdl_->pixels.end(), std::uint8_t{0});
+    SDL_UpdateTexture(sdl_->texture, nullptr, sdl_->pixels.data(), kScreenWidthPixels * kBytesPerPixel);
+    draw();
+}
+
+WindowHost::~WindowHost() {
+    sound_.reset();
+    signals_.reset();
+}
+
+// End the game if a stop signal came, Ctrl+C was struck or the window closed.
+void WindowHost::throwIfStopped() const {
+    if (const int signal = signals_->pendingStop()) throw exitForSignal(signal);
+    if (interrupted_) throw exitForSignal(SIGINT);
+    if (closed_) throw ProgramExit{0, {}};
+}
+
+// Handle the events that are waiting, first waiting up to `timeoutMs` for
+// one (-1: until one comes) when `waitFirst`.
+void WindowHost::takeEvents(bool waitFirst, int timeoutMs) {
+    SDL_Event event;
+    if (waitFirst && timeoutMs != 0) {
+        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) handle(event);
+    }
+    while (SDL_PollEvent(&event) != 0) handle(event);
+}
+
+// One window event: keys into the queue, a changed window redrawn.
+void WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: draw(); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            dropNextText_ = false;
+            const WindowKey key = windowKey(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
+            switch (key.action) {
+                case WindowKey::Action::key:
+                    queueKey(key.key);
+                    // Alt with a letter may also type the letter: that text is not a key.
+                    dropNextText_ = (event.key.keysym.mod & KMOD_ALT) != 0;
+                    break;
+                case WindowKey::Action::toggleFullscreen: toggleFullscreen(); break;
+                case WindowKey::Action::interrupt: interrupted_ = true; break;
+                case WindowKey::Action::none: break;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (std::exchange(dropNextText_, false)) break;
+            for (const HostKey key : typedKeys(event.text.text)) queueKey(key);
+            break;
+        default: break;
+    }
+}
+
+void WindowHost::queueKey(HostKey key) {
+    if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
+    quietSince_ = steadySeconds();
+}
+
+// Rasterize the shown grid in a blink phase into the texture.
+void WindowHost::updateScreen(bool blinkOn) {
+    rasterize(shown_, blinkOn, sdl_->pixels);
+    SDL_UpdateTexture(sdl_->texture, nullptr, sdl_->pixels.data(), kScreenWidthPixels * kBytesPerPixel);
+    shownBlinkOn_ = blinkOn;
+}
+
+// Put the texture in the renderer's picture, letterboxed; the size of the
+// drawing area is returned.
+std::pair<int, int> WindowHost::compose() {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(sdl_->renderer, &width, &height);
+    const ScreenPlace place = placeScreen(width, height, options_.pcAspect);
+    const SDL_Rect target{place.x, place.y, place.width, place.height};
+    // The whole drawing area, even when its change of size is still on its way.
+    SDL_RenderSetViewport(sdl_->renderer, nullptr);
+    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_->renderer);
+    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &target);
+    return {width, height};
+}
+
+// Show the screen in the window.
+void WindowHost::draw() {
+    compose();
+    SDL_RenderPresent(sdl_->renderer);
+}
+
+void WindowHost::present(const CellGrid& cells) {
+    throwIfStopped();
+    const bool blinkOn = blinkShownAt(steadySeconds());
+    if (haveShown_ && cells == shown_ && (!blinkMatters_ || blinkOn == shownBlinkOn_)) return;
+    shown_ = cells;
+    haveShown_ = true;
+    blinkMatters_ = hasVisibleBlink(cells);
+    updateScreen(blinkOn);
+    draw();
+    quietSince_ = steadySeconds();
+}
+
+std::optional<HostKey> WindowHost::pollKey() {
+    throwIfStopped();
+    if (keys_.empty()) takeEvents(false, 0);
+    throwIfStopped();
+    pollFoundNothing_ = keys_.empty();
+    if (pollFoundNothing_) return std::nullopt;
+    const HostKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void WindowHost::idle(double seconds) {
+    throwIfStopped();
+    double now = steadySeconds();
+    if (pollFoundNothing_ && seconds < kQuietIdleSeconds && now - quietSince_ >= kQuietAfterSeconds) {
+        seconds = kQuietIdleSeconds;
+    }
+    pollFoundNothing_ = false;
+    const double deadline = now + std::max(seconds, 0.0);
+    for (;;) {
+        if (blinkMatters_ && blinkShownAt(now) != shownBlinkOn_) {
+            updateScreen(blinkShownAt(now));
+            draw();
+        }
+        if (now >= deadline) return;
+        double wakeAt = deadline;
+        if (blinkMatters_) wakeAt = std::min(wakeAt, nextBlinkToggle(now));
+        const double ms = std::ceil((wakeAt - now) * 1000.0);
+        takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
+        throwIfStopped();
+        if (!keys_.empty()) return;
+        now = steadySeconds();
+    }
+}
+
+// Local time of day in seconds since midnight, with its fraction.
+double WindowHost::secondsSinceMidnight() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Seconds on the monotonic clock.
+double WindowHost::steadySeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void WindowHost::startTone(double frequencyHz, double seconds) {
+    if (sound_) sound_->tone(frequencyHz, seconds);
+}
+
+void WindowHost::silence() {
+    if (sound_) sound_->silence();
+}
+
+// The bell through the sound card; a window has no bell of its own.
+void WindowHost::bell() {
+    if (sound_) sound_->bell();
+}
+
+PrinterResult WindowHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
+
+PrinterResult WindowHost::printerFinish() { return spooler_.finish(); }
+
+WindowPicture WindowHost::picture() {
+    const auto [width, height] = compose();
+    WindowPicture picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * kBytesPerPixel)};
+    const bool read = SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
+                                           width * kBytesPerPixel) == 0;
+    SDL_RenderPresent(sdl_->renderer);
+    if (!read) throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    return picture;
+}
+
+bool WindowHost::isFullscreen() const { return (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void WindowHost::toggleFullscreen() {
+    SDL_SetWindowFullscreen(sdl_->window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    draw();
+}
+
+}  // namespace kazoot

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "console/host.h"
+#include "hosts/sound/sound.h"
+#include "hosts/spooler/spooler.h"
+#include "hosts/window/window_signals.h"
+
+namespace kazoot {
+
+// How the window starts.
+struct WindowOptions {
+    bool mute = false;        // no tones and no bell; the sound card is not opened
+    bool pcAspect = false;    // draw the screen 4:3, as the PC's monitor showed it
+    bool fullscreen = false;  // start on the whole display
+};
+
+// The options the environment asks for: KAZOOT_ASPECT=4:3 draws the screen
+// in the PC monitor's shape.
+WindowOptions windowOptionsFromEnvironment();
+
+// What the window shows, read back from its renderer.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // four bytes a pixel, R, G, B, A
+};
+
+// The host in a window of its own through SDL2's video: the grid drawn as
+// the VGA draws text mode 3 (console/raster.h), enlarged by the largest
+// whole factor that fits and letterboxed; keys from the window; tones
+// through SoundOutput and print jobs through the spooler, as the terminal
+// host has them.
+//
+// Alt+Enter and F11 switch between the window and the whole display; the
+// mouse pointer is hidden over the window. Ctrl+C in the window, SIGINT,
+// SIGTERM and SIGHUP end the game: the next present, pollKey or idle throws
+// ProgramExit (status 128 + the signal, Ctrl+C counting as SIGINT). Closing
+// the window ends it with status 0, as the menu's quit does. There is one
+// WindowHost at a time.
+class WindowHost : public Host {
+public:
+    // Opens the window. Throws std::runtime_error when there is no display
+    // or SDL cannot draw on it.
+    explicit WindowHost(WindowOptions options = {});
+    ~WindowHost() override;
+
+    // Draws only when the grid differs from what is shown.
+    void present(const CellGrid& cells) override;
+    // Keys struck meanwhile are kept in order, up to kKeyQueueLimit.
+    std::optional<HostKey> pollKey() override;
+    // Waits for window events up to `seconds` (any length, +infinity too),
+    // waking for the blink's next change when blinking text is on the
+    // screen; a key ends it early. After a quarter second in which the game
+    // only polled for keys, an idle that follows an empty pollKey lasts up
+    // to 10 ms however short it was asked to be, as on the terminal.
+    void idle(double seconds) override;
+    double secondsSinceMidnight() override;
+    double steadySeconds() override;
+    void startTone(double frequencyHz, double seconds) override;
+    void silence() override;
+    void bell() override;
+    PrinterResult printerSend(std::string_view bytes) override;
+    PrinterResult printerFinish() override;
+
+    // The window's whole drawing area as it stands: the screen and its black
+    // bars. For tests and screenshots.
+    WindowPicture picture();
+    // Whether the window covers the whole display.
+    bool isFullscreen() const;
+    // Switch between the window and the whole display.
+    void toggleFullscreen();
+
+    static constexpr std::size_t kKeyQueueLimit = 1024;
+
+private:
+    struct Sdl;  // the SDL objects, released in order
+
+    void throwIfStopped() const;
+    void takeEvents(bool waitFirst, int timeoutMs);
+    void handle(const SDL_Event& event);
+    void queueKey(HostKey key);
+    std::pair<int, int> compose();
+    void draw();
+    void updateScreen(bool blinkOn);
+
+    WindowOptions options_;
+    std::unique_ptr<Sdl> sdl_;
+    std::optional<WindowSignals> signals_;
+    std::optional<SoundOutput> sound_;
+    Spooler spooler_;
+    std::deque<HostKey> keys_;
+    CellGrid shown_{};
+    bool haveShown_ = false;
+    bool shownBlinkOn_ = true;
+    bool blinkMatters_ = false;  // the shown grid has blinking text
+    bool dropNextText_ = false;  // the text that follows an Alt key is its letter again
+    bool interrupted_ = false;   // Ctrl+C in the window
+    bool closed_ = false;        // the window was closed
+    bool pollFoundNothing_ = false;
+    double quietSince_ = 0.0;
+};
+
+}  // namespace kazoot

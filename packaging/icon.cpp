@@ -1,0 +1,136 @@
+// The game's icon: a die showing five, drawn in text cells as the opening
+// screen draws its dice (light grey face, black pips, a black shadow on the
+// blue desktop), rasterized as the VGA shows it and written as one PNG for
+// each size of the hicolor icon theme.
+//   kazoot-icon OUTPUT_FOLDER SIZE...   writes OUTPUT_FOLDER/kazoot-SIZE.png
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "console/pc_colors.h"
+#include "console/raster.h"
+#include "tools/png_file.h"
+
+namespace {
+
+using kazoot::Cell;
+using kazoot::CellGrid;
+
+constexpr int kBaseSize = 64;      // the icon as drawn: one screen pixel a pixel
+constexpr int kDieLeftPixels = 5;  // where the die and its shadow sit in the 64 x 64 square
+constexpr int kDieTopPixels = 4;
+constexpr std::uint8_t kPip = 254;        // ■, the pips of the opening screen's dice
+constexpr std::uint8_t kFullBlock = 219;  // █, the shadow beside a die
+constexpr std::uint8_t kUpperHalf = 223;  // ▀, the shadow under a die
+constexpr int kDieColumns = 5;            // the face: 5 cells by 3 rows, 45 x 48 pixels
+constexpr int kDieRows = 3;
+
+// A cell of a character in a foreground on a background.
+Cell cell(std::uint8_t code, kazoot::PcColor foreground, kazoot::PcColor background) {
+    return static_cast<Cell>(code | ((foreground | (background << 4)) << 8));
+}
+
+// The die in the top-left corner of a blue screen: face at columns 0-4 of
+// rows 0-2 with pips in the corners and the middle, the shadow one column to
+// the right and half a row below.
+CellGrid drawDie() {
+    CellGrid grid;
+    grid.fill(cell(' ', kazoot::lightGrey, kazoot::blue));
+    auto at = [&grid](int row, int column) -> Cell& {
+        return grid[static_cast<std::size_t>(row * kazoot::kColumns + column)];
+    };
+    for (int row = 0; row < kDieRows; ++row) {
+        for (int column = 0; column < kDieColumns; ++column)
+            at(row, column) = cell(' ', kazoot::black, kazoot::lightGrey);
+    }
+    for (const auto& [row, column] : {std::pair{0, 0}, {0, 4}, {1, 2}, {2, 0}, {2, 4}}) {
+        at(row, column) = cell(kPip, kazoot::black, kazoot::lightGrey);
+    }
+    for (int row = 1; row < kDieRows; ++row) at(row, kDieColumns) = cell(kFullBlock, kazoot::black, kazoot::blue);
+    for (int column = 1; column <= kDieColumns; ++column)
+        at(kDieRows, column) = cell(kUpperHalf, kazoot::black, kazoot::blue);
+    return grid;
+}
+
+// The 64 x 64 icon: the die and its shadow cut from the rasterized screen and
+// set on the desktop's blue.
+std::vector<std::uint8_t> baseIcon() {
+    const kazoot::RgbaImage screen = kazoot::rasterize(drawDie(), true);
+    const int width = (kDieColumns + 1) * kazoot::kCellWidthPixels;                           // 54
+    const int height = kDieRows * kazoot::kCellHeightPixels + kazoot::kCellHeightPixels / 2;  // 56
+    const kazoot::Rgb blue = kazoot::kVgaPalette[kazoot::blue];
+    std::vector<std::uint8_t> icon;
+    for (int i = 0; i < kBaseSize * kBaseSize; ++i) icon.insert(icon.end(), {blue.r, blue.g, blue.b, 255});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t from = (static_cast<std::size_t>(y) * kazoot::kScreenWidthPixels + x) * 4;
+            const std::size_t to = (static_cast<std::size_t>(y + kDieTopPixels) * kBaseSize + x + kDieLeftPixels) * 4;
+            for (int channel = 0; channel < 4; ++channel) icon[to + channel] = screen[from + channel];
+        }
+    }
+    return icon;
+}
+
+// The icon made smaller: each pixel the average of the area of the 64 x 64
+// icon it covers, so the pips fade rather than vanish.
+std::vector<std::uint8_t> shrink(const std::vector<std::uint8_t>& icon, int size) {
+    const double step = static_cast<double>(kBaseSize) / size;
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double sum[3] = {0, 0, 0};
+            for (int sy = 0; sy < kBaseSize; ++sy) {
+                const double cover_y =
+                    std::max(0.0, std::min((y + 1) * step, sy + 1.0) - std::max(y * step, double(sy)));
+                if (cover_y <= 0) continue;
+                for (int sx = 0; sx < kBaseSize; ++sx) {
+                    const double cover_x =
+                        std::max(0.0, std::min((x + 1) * step, sx + 1.0) - std::max(x * step, double(sx)));
+                    if (cover_x <= 0) continue;
+                    const std::size_t at = (static_cast<std::size_t>(sy) * kBaseSize + sx) * 4;
+                    for (int channel = 0; channel < 3; ++channel)
+                        sum[channel] += icon[at + channel] * cover_x * cover_y;
+                }
+            }
+            for (double value : sum) out.push_back(static_cast<std::uint8_t>(std::lround(value / (step * step))));
+            out.push_back(255);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kazoot-icon OUTPUT_FOLDER SIZE...\n");
+        return 2;
+    }
+    try {
+        const std::filesystem::path folder = argv[1];
+        std::filesystem::create_directories(folder);
+        const std::vector<std::uint8_t> icon = baseIcon();
+        for (int i = 2; i < argc; ++i) {
+            const int size = std::atoi(argv[i]);
+            if (size < 1 || (size > kBaseSize && size % kBaseSize != 0)) {
+                std::fprintf(stderr, "kazoot-icon: %s: a size is 1 to 64 or a multiple of 64\n", argv[i]);
+                return 2;
+            }
+            const std::filesystem::path out = folder / ("kazoot-" + std::to_string(size) + ".png");
+            if (size >= kBaseSize) {
+                kazoot::picture::writePng(out, icon, kBaseSize, kBaseSize, size / kBaseSize);
+            } else {
+                kazoot::picture::writePng(out, shrink(icon, size), size, size);
+            }
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kazoot-icon: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

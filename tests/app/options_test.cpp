@@ -1,0 +1,95 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kazoot {
+namespace {
+
+struct GoodCase {
+    std::vector<std::string> arguments;  // after the program's name
+    bool help, version, mute;
+    HostRequest host;
+};
+
+TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
+    const std::vector<GoodCase> cases = {
+        {{}, false, false, false, HostRequest::automatic},
+        {{"--help"}, true, false, false, HostRequest::automatic},
+        {{"-h"}, true, false, false, HostRequest::automatic},
+        {{"--version"}, false, true, false, HostRequest::automatic},
+        {{"-V"}, false, true, false, HostRequest::automatic},
+        {{"--vers"}, false, true, false, HostRequest::automatic},
+        {{"--window"}, false, false, false, HostRequest::window},
+        {{"-w"}, false, false, false, HostRequest::window},
+        {{"--terminal"}, false, false, false, HostRequest::terminal},
+        {{"--term"}, false, false, false, HostRequest::terminal},
+        {{"--mute"}, false, false, true, HostRequest::automatic},
+        {{"--mute", "--terminal"}, false, false, true, HostRequest::terminal},
+        {{"-mw"}, false, false, true, HostRequest::window},
+        {{"--window", "-w"}, false, false, false, HostRequest::window},
+    };
+    for (const GoodCase& c : cases) {
+        std::vector<std::string> arguments = {"kazoot"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string name = ::testing::PrintToString(c.arguments);
+        const ParsedOptions parsed = parseOptions(arguments);
+        EXPECT_EQ(parsed.error, "") << name;
+        EXPECT_EQ(parsed.options.help, c.help) << name;
+        EXPECT_EQ(parsed.options.version, c.version) << name;
+        EXPECT_EQ(parsed.options.mute, c.mute) << name;
+        EXPECT_EQ(parsed.options.host, c.host) << name;
+    }
+}
+
+TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--colour"}, "unknown option '--colour'"},
+        {{"--colour=red"}, "unknown option '--colour'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"-mx"}, "unknown option '-x'"},
+        {{"--mute", "-xm"}, "unknown option '-x'"},  // the letter, not the argument before it
+        {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--win=1"}, "option '--win' takes no value"},
+        {{"--window", "--terminal"}, "--window and --terminal cannot both be given"},
+        {{"-t", "-w"}, "--window and --terminal cannot both be given"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--mute", "extra", "--help"}, "unexpected argument 'extra'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+    };
+    for (const auto& [words, expected] : cases) {
+        std::vector<std::string> arguments = {"kazoot"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        const std::string error = parseOptions(arguments).error;
+        const std::string name = ::testing::PrintToString(words);
+        EXPECT_EQ(error, "kazoot: " + expected + " (kazoot --help lists the options)") << name;
+    }
+}
+
+TEST(ParseOptions, StartsAfreshOnEveryCallAndLeavesTheArgumentsAlone) {
+    const std::vector<std::string> bad = {"kazoot", "-mx", "--window"};
+    ASSERT_NE(parseOptions(bad).error, "");
+    // A call after one that stopped in the middle of a group of letters.
+    const ParsedOptions again = parseOptions({"kazoot", "--terminal"});
+    EXPECT_EQ(again.error, "");
+    EXPECT_EQ(again.options.host, HostRequest::terminal);
+    EXPECT_EQ(parseOptions({}).error, "");
+}
+
+TEST(HelpText, NamesEveryOptionTheKeysThePicturesAndEveryExitStatus) {
+    const std::string help = helpText();
+    for (const char* part : {"Usage: kazoot", "--window", "--terminal", "--mute", "--help", "--version", "Return",
+                             "Space", "images", KAZOOT_DATA_DIR, "kazoot(6)", "  0 ", "  1 ", "  2 ", "128+N", "130"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+    }
+    EXPECT_EQ(start, help.size()) << "the help ends with a new line";
+}
+
+}  // namespace
+}  // namespace kazoot

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The game in its window on a real X server (Xvfb): keys from xdotool,
+# screenshots of the whole display checked pixel for pixel against the
+# picture tool's rendering of the same screens, enlarged by a whole factor.
+# Every wait polls against a deadline; nothing sleeps to wait.
+#   tests/e2e/window_test.sh /path/to/kazoot
+set -uo pipefail
+KAZOOT=$(realpath "${1:?usage: $0 /path/to/kazoot}")
+TOOL=$(dirname "$KAZOOT")/kazoot-image
+DISPLAY_SIZE=1600x900  # room for the 720 x 400 screen twice over
+
+for needed in xvfb-run xdotool import openbox wmctrl; do
+    command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+if [ -z "${KZ_IN_XVFB:-}" ]; then
+    KZ_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${DISPLAY_SIZE}x24" bash "$0" "$@"
+fi
+
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/kazoot-window.XXXXXX")
+GAME_PID=""
+WM_PID=""
+CASE=""
+DEADLINE_SECONDS=${KZ_DEADLINE_SECONDS:-10}
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+    rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL${CASE:+ [$CASE]}: $*" >&2
+    echo "----- game stderr -----" >&2
+    cat "$TMP/stderr" >&2 2>/dev/null
+    [ -f "$TMP/last.png" ] && cp "$TMP/last.png" "${TMPDIR:-/tmp}/kazoot-window-failed.png" &&
+        echo "last screenshot: ${TMPDIR:-/tmp}/kazoot-window-failed.png" >&2
+    exit 1
+}
+case_() { CASE=$1; echo "--- $1"; }
+
+# Wait until a shell condition holds: until_ CONDITION WHAT.
+until_() {
+    local end=$(($(date +%s%N) + DEADLINE_SECONDS * 1000000000))
+    until eval "$1"; do
+        [ "$(date +%s%N)" -lt "$end" ] || fail "timed out waiting for $2"
+        sleep 0.05
+    done
+}
+
+# The expected screen after a key script, in both blink phases:
+# expect_screen NAME SCRIPT.
+expect_screen() {
+    "$TOOL" play --keys "$2" "$TMP/$1.png" && "$TOOL" play --blink-off --keys "$2" "$TMP/$1-off.png" ||
+        fail "the picture tool could not play \"$2\""
+}
+
+# Whether the window's drawing area shows the screen NAME (see compare.out).
+shows() {
+    import -window "$WINDOW" "$TMP/last.png" 2>/dev/null &&
+        "$TOOL" compare "$TMP/last.png" "$TMP/$1.png" "$TMP/$1-off.png" >"$TMP/compare.out"
+}
+wait_for_screen() { until_ "shows $1" "the window to show the screen $1 ($(cat "$TMP/compare.out" 2>/dev/null))"; }
+# Wait for the screen NAME, whole factor SCALE, top left corner at (X, Y).
+wait_for_screen_at() {
+    wait_for_screen "$1"
+    grep -q "at scale $2 from ($3, $4)" "$TMP/compare.out" || fail "misplaced: $(cat "$TMP/compare.out")"
+}
+
+# The window's size, "WIDTHxHEIGHT".
+window_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+
+start_game() {
+    (cd "$TMP" && exec "$KAZOOT" --window 2>"$TMP/stderr") &
+    GAME_PID=$!
+    until_ 'WINDOW=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$WINDOW" ]' "the window to open"
+    until_ 'xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
+}
+keys() { xdotool key --window "$WINDOW" --clearmodifiers "$@"; }
+
+# From the opening picture to the menu, each screen checked as it comes.
+reach_menu() {
+    wait_for_screen opening
+    keys space
+    wait_for_screen prompt
+    keys space
+    wait_for_screen devotional
+    keys space
+    wait_for_screen menu
+}
+
+# Wait for the game to end and check its status: expect_exit STATUS.
+expect_exit() {
+    until_ '! kill -0 "$GAME_PID" 2>/dev/null' "the game to end"
+    wait "$GAME_PID"
+    local status=$?
+    GAME_PID=""
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+openbox --sm-disable >/dev/null 2>&1 &
+WM_PID=$!
+until_ 'wmctrl -m >/dev/null 2>&1' "the window manager"
+
+expect_screen opening ""
+expect_screen prompt " "
+expect_screen devotional "  "
+expect_screen menu "   "
+expect_screen count "   13"
+
+case_ "every screen up to the player count as the picture tool draws it, twice enlarged"
+start_game
+[ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
+reach_menu
+keys 1
+xdotool type --window "$WINDOW" 3
+wait_for_screen_at count 2 0 0
+
+case_ "F11 and Alt+Enter fill the display and come back, the screen centred"
+keys F11
+until_ '[ "$(window_size)" = "$DISPLAY_SIZE" ]' "the window to fill the display"
+wait_for_screen_at count 2 80 50
+keys F11
+until_ '[ "$(window_size)" = 1440x800 ]' "the window to come back"
+wait_for_screen_at count 2 0 0
+keys alt+Return
+until_ '[ "$(window_size)" = "$DISPLAY_SIZE" ]' "Alt+Enter to fill the display"
+wait_for_screen_at count 2 80 50
+keys alt+Return
+until_ '[ "$(window_size)" = 1440x800 ]' "Alt+Enter to come back"
+
+case_ "a resized window shows the screen at the largest factor that fits, letterboxed"
+xdotool windowsize "$WINDOW" 1000 700
+until_ '[ "$(window_size)" = 1000x700 ]' "the window to take its new size"
+wait_for_screen_at count 1 140 150
+
+case_ "Ctrl+C in the window ends the game as an interrupt"
+keys ctrl+c
+expect_exit 130
+grep -q "Kazoot was interrupted (Ctrl+C)." "$TMP/stderr" || fail "no word of the interrupt"
+
+case_ "closing the window ends the game as quitting does"
+start_game
+reach_menu
+wmctrl -c Kazoot
+expect_exit 0
+[ ! -s "$TMP/stderr" ] || fail "closing wrote to standard error: $(cat "$TMP/stderr")"
+
+case_ "SIGTERM ends a game waiting at the menu"
+start_game
+reach_menu
+kill -TERM "$GAME_PID"
+expect_exit 143
+grep -q "Kazoot was ended by a termination signal." "$TMP/stderr" || fail "no word of the signal"
+
+echo "PASS"
