@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/program_exit.h"
+#include "hosts/terminal/terminal_description.h"
 #include "hosts/terminal/terminal_keys.h"
 
 namespace kazoot {
@@ -64,7 +65,11 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
     std::fflush(stdout);
     input_ = ::fdopen(::dup(inputFd), "r");
     output_ = ::fdopen(::dup(outputFd), "w");
-    if (input_ != nullptr && output_ != nullptr) screen_ = newterm(nullptr, output_, input_);
+    if (input_ != nullptr && output_ != nullptr) {
+        const char* better = descriptionToDrawWith(std::getenv("TERM"), std::getenv("TMUX"));
+        if (better != nullptr) screen_ = newterm(better, output_, input_);
+        if (screen_ == nullptr) screen_ = newterm(nullptr, output_, input_);
+    }
     if (screen_ != nullptr && capability("cup").empty()) {
         // A terminal that cannot move its cursor cannot show a screen.
         endwin();
