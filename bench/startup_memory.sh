@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Time from start to the first picture on the terminal (median of RUNS,
-# default 7), and the game's peak memory (VmHWM) after start-up, the credits,
-# the menu, the mail-in form and a game of a few rolls:
+# default 7), side by side with a minimal full-screen colour ncurses program,
+# and the game's peak memory (VmHWM) after start-up, the credits, the menu,
+# the mail-in form and a game of a few rolls. The game runs with the default
+# sound setting (SDL_AUDIODRIVER unset) and, for comparison, the dummy driver:
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS]
 source "$(dirname "$0")/build_helper.sh" "${1:-}"
 runs=${2:-7}
 bench_build_game
-bench_header "start-up time and peak memory (the game on a pseudo-terminal, TERM=xterm-256color)"
-SDL_AUDIODRIVER=dummy TERM=xterm-256color python3 - "$BENCH_BUILD/kazoot" "$runs" <<'PY'
+bench_compile_anchor
+bench_header "start-up time and peak memory (on a pseudo-terminal, TERM=xterm-256color)"
+unset SDL_AUDIODRIVER
+TERM=xterm-256color python3 - "$BENCH_BUILD/kazoot" "$runs" "$BENCH_BUILD/bench/anchor" <<'PY'
 import os, pty, select, statistics, sys, time
 
-game, runs = sys.argv[1], int(sys.argv[2])
+game, runs, anchor = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 
-def start():
+def start(program=None, env=None):
+    program = program or game
     pid, fd = pty.fork()
     if pid == 0:
-        os.execv(game, [game])
+        if env:
+            os.environ.update(env)
+        os.execv(program, [program] + (["screen"] if program == anchor else []))
     import fcntl, struct, termios
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd
@@ -50,32 +57,45 @@ def stop(pid, fd):
     os.waitpid(pid, 0)
     os.close(fd)
 
-times = []
-for _ in range(runs):
-    began = time.monotonic()
-    pid, fd = start()
-    times.append(first_picture(fd, began))
-    stop(pid, fd)
-print(f"start to first picture: median {1000 * statistics.median(times):.0f} ms "
-      f"(fastest {1000 * min(times):.0f}, slowest {1000 * max(times):.0f}, {runs} runs)")
+def startup(label, program=None, env=None):
+    times = []
+    for _ in range(runs):
+        began = time.monotonic()
+        pid, fd = start(program, env)
+        times.append(first_picture(fd, began))
+        stop(pid, fd)
+    median = statistics.median(times)
+    print(f"start to first picture, {label}: median {1000 * median:.0f} ms "
+          f"(fastest {1000 * min(times):.0f}, slowest {1000 * max(times):.0f}, {runs} runs)")
+    return median
 
-pid, fd = start()
-def keys(text, wait=0.4):
-    os.write(fd, text.encode())
-    read_for(fd, wait)
-read_for(fd, 0.5)
-keys(" ")            # opening picture
-keys(" ", 1.0)       # credits hurried
-keys(" ")            # devotional picture
-keys("3"); keys("v"); keys(" ", 0.5)            # the mail-in form, viewed
-keys("1"); keys("1\r"); keys("ann\r"); keys("y", 1.0); keys("\r", 0.8)  # a one-player game
-for _ in range(6):
-    keys("\r", 0.6); keys(" ", 0.3)             # rolls and a die set aside
-keys("i"); keys("\x1b[6~"); keys("c")           # the rules viewer
-keys("q"); keys("q", 0.5)                       # back to the menu
-with open(f"/proc/{pid}/status") as status:
-    fields = dict(line.split(":", 1) for line in status)
-print(f"peak memory (VmHWM): {fields['VmHWM'].strip()}; resident now {fields['VmRSS'].strip()}")
-keys("2", 0.5)
-os.waitpid(pid, 0)
+reference = startup("anchor (full-screen colour ncurses program)", anchor)
+default = startup("the game, default sound setting")
+startup("the game, SDL_AUDIODRIVER=dummy", env={"SDL_AUDIODRIVER": "dummy"})
+ratio = default / reference
+print(f"ratio (default sound setting to anchor): {ratio:.1f}  (goal: at most 3, {'met' if ratio <= 3 else 'NOT met'})")
+
+def peak_memory(label, env=None):
+    pid, fd = start(env=env)
+    def keys(text, wait=0.4):
+        os.write(fd, text.encode())
+        read_for(fd, wait)
+    read_for(fd, 0.5)
+    keys(" ")            # opening picture
+    keys(" ", 1.0)       # credits hurried
+    keys(" ")            # devotional picture
+    keys("3"); keys("v"); keys(" ", 0.5)            # the mail-in form, viewed
+    keys("1"); keys("1\r"); keys("ann\r"); keys("y", 1.0); keys("\r", 0.8)  # a one-player game
+    for _ in range(6):
+        keys("\r", 0.6); keys(" ", 0.3)             # rolls and a die set aside
+    keys("i"); keys("\x1b[6~"); keys("c")           # the rules viewer
+    keys("q"); keys("q", 0.5)                       # back to the menu
+    with open(f"/proc/{pid}/status") as status:
+        fields = dict(line.split(":", 1) for line in status)
+    print(f"peak memory (VmHWM), {label}: {fields['VmHWM'].strip()}; resident now {fields['VmRSS'].strip()}")
+    keys("2", 0.5)
+    os.waitpid(pid, 0)
+
+peak_memory("default sound setting")
+peak_memory("SDL_AUDIODRIVER=dummy", {"SDL_AUDIODRIVER": "dummy"})
 PY

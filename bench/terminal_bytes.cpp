@@ -3,7 +3,10 @@
 // every run of a session draws the same frames. Three sessions: start-up with
 // the credits hurried (the baseline), the same with the credits rolling at
 // the readable pace, and the baseline plus one two-player game to the winner.
-// The credits and the game are each their session less the baseline.
+// The credits roll is counted alone, from its first frame to the picture
+// after it, against a model of the least an encoder must send: only the
+// cells that changed, after scrolling the text window with a scroll region
+// where that helps. The game is its session less the baseline.
 //
 // Usage: terminal_bytes IMAGES_FOLDER   (TERM says which terminal's bytes to count)
 
@@ -22,6 +25,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/image_loader.h"
 #include "console/program_exit.h"
 #include "engine/game_state.h"
@@ -46,6 +50,85 @@ struct Figures {
     long changedCells = 0;     // cells that differed from the screen before
     long firstFrameBytes = 0;  // bytes of the first whole picture, drawn over a blank screen
 };
+
+// The credits roll alone.
+struct Roll {
+    long bytes = 0;
+    long updates = 0;
+    long changedCells = 0;
+    long minimumBytes = 0;  // what the changed-cells encoder would send
+};
+
+constexpr int kTextRows = 24;  // rows 1-24 scroll; row 25 stays
+
+bool isBlank(Cell cell) {
+    const int code = cell & 0xFF;
+    return code == 0 || code == 32 || code == 255;
+}
+
+// Whether two cells look the same: a blank shows only its background.
+bool looksSame(Cell a, Cell b) { return a == b || (isBlank(a) && isBlank(b) && (a & 0x7000) == (b & 0x7000)); }
+
+long decimalLength(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The least an encoder sends to turn what the terminal shows into `after`:
+// a scroll of the text window where rows moved up (set the region, go to
+// its last row, one line feed a row, reset the region; the rows coming in
+// are blank), then for each run of changed cells a cursor move, a colour
+// change where the colour differs, and the glyphs (a gap of up to three
+// unchanged cells is written over rather than jumped). `attribute` is the
+// colour the terminal has at the start and is left with.
+long minimumBytes(const CellGrid& before, const CellGrid& after, int& attribute) {
+    const auto rowLooksSame = [](const CellGrid& a, int ra, const CellGrid& b, int rb) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (!looksSame(a[ra * kColumns + c], b[rb * kColumns + c])) return false;
+        }
+        return true;
+    };
+    CellGrid base = before;
+    long bytes = 0;
+    // The move that finds the most rows of the text window again, if it beats not moving.
+    const auto rowsFound = [&](int up) {
+        int rows = 0;
+        for (int r = 0; r + up < kTextRows; ++r) rows += rowLooksSame(after, r, before, r + up) ? 1 : 0;
+        return rows;
+    };
+    int best = 0;
+    for (int up = 1; up < kTextRows; ++up) {
+        if (rowsFound(up) > rowsFound(best)) best = up;
+    }
+    if (best > 0 && rowsFound(best) > rowsFound(0) + 1) {
+        std::copy(before.begin() + best * kColumns, before.begin() + kTextRows * kColumns, base.begin());
+        std::fill(base.begin() + (kTextRows - best) * kColumns, base.begin() + kTextRows * kColumns, kBlankCell);
+        bytes += 7 + 8 + best + 7;  // ESC[1;24r ESC[24;1H, a line feed a row, ESC[1;25r
+    }
+    const auto sgrLength = [](int attribute) {  // ESC [ 3x ; 4x m, with ;5 for blink
+        return 8L + ((attribute & 0x80) != 0 ? 2 : 0);
+    };
+    int cursor = -1;  // cell the cursor is at
+    for (int k = 0; k < kCellCount; ++k) {
+        if (looksSame(base[k], after[k])) continue;
+        if (cursor != k) {
+            const bool gap = cursor >= 0 && cursor / kColumns == k / kColumns && k > cursor && k - cursor <= 3;
+            if (gap) {
+                for (int g = cursor; g < k; ++g) {
+                    if ((after[g] >> 8) != attribute) bytes += sgrLength(attribute = after[g] >> 8);
+                    bytes += static_cast<long>(cp437ToUtf8(static_cast<std::uint8_t>(after[g] & 0xFF)).size());
+                }
+            } else {
+                bytes += 4 + decimalLength(k / kColumns + 1) + decimalLength(k % kColumns + 1);  // ESC [ r ; c H
+            }
+        }
+        const int wanted = after[k] >> 8;
+        if (wanted != attribute && !(isBlank(after[k]) && (wanted & 0x70) == (attribute & 0x70))) {
+            bytes += sgrLength(attribute = wanted);
+        }
+        bytes +=
+            isBlank(after[k]) ? 1 : static_cast<long>(cp437ToUtf8(static_cast<std::uint8_t>(after[k] & 0xFF)).size());
+        cursor = k + 1;
+    }
+    return bytes;
+}
 
 // The text of `length` cells from (row, column) on.
 std::string textAt(const Console& console, int row, int column, int length) {
@@ -78,6 +161,7 @@ public:
           menu_(picture(images, "menu.dat")) {}
     void attach(const Console& console) { console_ = &console; }
     const Figures& figures() const { return figures_; }
+    const Roll& roll() const { return roll_; }
 
     void present(const CellGrid& cells) override {
         long changed = 0;
@@ -89,6 +173,15 @@ public:
         if (changed > 0) {
             ++figures_.updates;
             figures_.changedCells += changed;
+        }
+        if (rollState_ == RollState::starting && changed > 0) {
+            rollState_ = RollState::rolling;
+            rollFrom_ = settledBytes();
+        }
+        if (rollState_ == RollState::rolling && changed > 0) {
+            ++roll_.updates;
+            roll_.changedCells += changed;
+            roll_.minimumBytes += minimumBytes(last_, cells, rollAttribute_);
         }
         last_ = cells;
         if (figures_.firstFrameBytes != 0 || drawn < kPictureCells) {
@@ -107,7 +200,8 @@ public:
         if (key) lastKeyAt_ = now_;
         return key;
     }
-    void idle(double seconds) override { now_ += std::max(seconds, 0.0); }
+    // A sleep until a key lasts as long as the player thinks.
+    void idle(double seconds) override { now_ += std::min(std::max(seconds, 0.0), kThinkSeconds); }
     double secondsSinceMidnight() override { return 36000.0 + now_; }
     double steadySeconds() override { return now_; }
     void startTone(double, double) override {}
@@ -116,6 +210,7 @@ public:
 
 private:
     enum class Step { opening, creditsPrompt, devotional, menu, entry, confirm, target, play, leave };
+    enum class RollState { before, starting, rolling, done };
 
     // The bytes received once the terminal has stopped receiving for a moment.
     long settledBytes() const {
@@ -143,9 +238,17 @@ private:
             case Step::creditsPrompt:
                 if (textAt(c, 10, 25, 32) != "Press Return to see the credits.") return std::nullopt;
                 step_ = Step::devotional;
-                return plain(session_ == Session::credits ? '\r' : ' ');
+                if (session_ == Session::credits) {
+                    rollState_ = RollState::starting;
+                    return plain('\r');
+                }
+                return plain(' ');
             case Step::devotional:
                 if (c.cells() != bible_) return std::nullopt;
+                if (rollState_ == RollState::rolling) {  // the roll is over; the picture is not yet drawn
+                    rollState_ = RollState::done;
+                    roll_.bytes = settledBytes() - rollFrom_;
+                }
                 step_ = Step::menu;
                 return plain(' ');
             case Step::menu:
@@ -216,10 +319,14 @@ private:
     std::deque<HostKey> queued_;
     double now_ = 0.0;
     double lastKeyAt_ = 0.0;
+    RollState rollState_ = RollState::before;
+    long rollFrom_ = 0;
+    int rollAttribute_ = 0x07;  // the terminal's colours when the roll begins
+    Roll roll_;
 };
 
 // Play one session on a fresh pseudo-terminal of 80 x 25 and count.
-Figures run(Session session, const std::filesystem::path& images) {
+Figures run(Session session, const std::filesystem::path& images, Roll* roll = nullptr) {
     int master = -1, slave = -1;
     winsize size{};
     size.ws_row = kRows;
@@ -253,6 +360,7 @@ Figures run(Session session, const std::filesystem::path& images) {
             }
         }
         figures = host.figures();
+        if (roll != nullptr) *roll = host.roll();
     }
     ::close(slave);
     reader.join();
@@ -284,14 +392,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path images = argv[1];
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // no tones are played; counts only bytes
     const Figures baseline = run(Session::baseline, images);
-    const Figures credits = run(Session::credits, images);
+    Roll roll;
+    const Figures credits = run(Session::credits, images, &roll);
     const Figures game = run(Session::game, images);
     std::printf("TERM=%s; a full repaint (the opening picture drawn over a blank screen): %ld bytes\n",
                 std::getenv("TERM") ? std::getenv("TERM") : "", baseline.firstFrameBytes);
     report("start-up", baseline, baseline.firstFrameBytes);
-    report("credits roll", minus(credits, baseline), baseline.firstFrameBytes);
+    (void)credits;
+    const double ratio = static_cast<double>(roll.bytes) / static_cast<double>(roll.minimumBytes);
+    std::printf(
+        "%-14s %7ld bytes sent, %5ld updates, %7ld cells changed; the changed-cells encoder: %ld bytes; "
+        "ratio %.2f (goal: at most 1.5, %s)\n",
+        "credits roll", roll.bytes, roll.updates, roll.changedCells, roll.minimumBytes, ratio,
+        ratio <= 1.5 ? "met" : "NOT met");
     report("two-player game", minus(game, baseline), baseline.firstFrameBytes);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "console/program_exit.h"
 
@@ -17,6 +18,10 @@ constexpr int kLastZoneStart = 57;              // from here on the next zone is
 constexpr double kTicksPerSecond = 18.2;        // the PC timer's clock tick
 constexpr double kToneSlackTicks = 1.0 / 16.0;  // a tone counts as ended this close to its end
 constexpr double kFatalPauseSeconds = 0.3;      // "a fraction of a second" before the report's key wait
+constexpr double kMomentSeconds = 0.001;        // an empty read that may be watched gives up this much
+constexpr double kForever = std::numeric_limits<double>::infinity();  // idle until a key or an event
+constexpr long long kDayHundredths = 8'640'000;                       // hundredths of a second in a day
+constexpr double kClockMargin = 1e-6;  // past a hundredth's start, so the reading has surely moved on
 
 // The text of a printer failure, as the fatal error report names it.
 const char* printerErrorText(PrinterStatus status) {
@@ -219,12 +224,57 @@ void Console::tabTo(int n) {
 // Show the grid now.
 void Console::present() { host_.present(grid_); }
 
-// The oldest key as a key string, or "" after a moment's idle.
+// The oldest key as a key string, or "" after a moment's idle; a loop that
+// does nothing between empty reads sleeps until a key comes.
 std::string Console::readKey() {
+    if (auto key = host_.pollKey()) {
+        emptyReadBefore_ = false;
+        return key->keyString();
+    }
+    present();
+    const bool onlyWaiting =
+        emptyReadBefore_ && !clockRead_ && toneEndsAt_ == toneEndsAtEmptyRead_ && grid_ == gridAtEmptyRead_;
+    host_.idle(onlyWaiting ? kForever : kMomentSeconds);
+    emptyReadBefore_ = true;
+    clockRead_ = false;
+    gridAtEmptyRead_ = grid_;
+    toneEndsAtEmptyRead_ = toneEndsAt_;
+    if (auto key = host_.pollKey()) {
+        emptyReadBefore_ = false;
+        return key->keyString();
+    }
+    return {};
+}
+
+// The oldest key, or "" after sleeping until a key or the pause's end.
+std::string Console::readKeyUntil(float start, float end) {
+    emptyReadBefore_ = false;
     if (auto key = host_.pollKey()) return key->keyString();
     present();
-    host_.idle(0.001);
+    const double left = secondsUntilClockReads(start, end);
+    if (left > 0) host_.idle(left);
+    if (auto key = host_.pollKey()) return key->keyString();
     return {};
+}
+
+// Real seconds from now until timeOfDay, a reading below `start` taken a day
+// later, first reads `end` or more; 0 when it already does.
+double Console::secondsUntilClockReads(float start, float end) {
+    const double now = host_.secondsSinceMidnight();
+    const auto readingAt = [](long long hundredths) {  // what timeOfDay reads then, counted on past midnight
+        const bool nextDay = hundredths >= kDayHundredths;
+        const double ofDay = static_cast<double>(nextDay ? hundredths - kDayHundredths : hundredths) / 100.0;
+        const float reading = static_cast<float>(std::min(ofDay, 86399.99));
+        return nextDay ? reading + 86400.0f : reading;
+    };
+    const long long nowHundredths = static_cast<long long>(std::floor(now * 100.0));
+    const bool pastMidnight = readingAt(nowHundredths) < start;
+    const double nowOnStartsDay = now + (pastMidnight ? 86400.0 : 0.0);
+    // A float reading lies within half a hundredth of its hundredth, so the
+    // first one to reach `end` is at most a few hundredths below end x 100.
+    long long first = static_cast<long long>(std::floor(static_cast<double>(end) * 100.0)) - 3;
+    while (readingAt(first) < end) ++first;
+    return std::max(0.0, static_cast<double>(first) / 100.0 + kClockMargin - nowOnStartsDay);
 }
 
 // Read keys until one comes; it is thrown away.
@@ -235,6 +285,7 @@ void Console::waitForKey() {
 
 // Seconds since midnight with hundredths, single precision.
 float Console::timeOfDay() {
+    clockRead_ = true;
     double seconds = std::floor(host_.secondsSinceMidnight() * 100.0) / 100.0;
     seconds = std::clamp(seconds, 0.0, 86399.99);
     return static_cast<float>(seconds);
@@ -273,15 +324,19 @@ void Console::playTone(double frequencyHz, double durationTicks) {
     const double start = std::max(host_.steadySeconds(), toneEndsAt_);
     host_.startTone(frequencyHz, seconds);
     toneEndsAt_ = start + seconds;
+    bellRingsLast_ = false;
 }
 
 // After any tone still sounding, sound the bell; the bell occupies the tone
-// generator for its length, so a tone after it follows it.
+// generator for its length, so a tone after it follows it. A beep while the
+// bell rings is already heard.
 void Console::beep() {
+    if (bellRingsLast_ && host_.steadySeconds() < toneEndsAt_) return;
     waitForTonesBefore(toneEndsAt_ - kToneSlackTicks / kTicksPerSecond);
     const double start = std::max(host_.steadySeconds(), toneEndsAt_);
     host_.bell();
     toneEndsAt_ = start + kBellSeconds;
+    bellRingsLast_ = true;
 }
 
 // Send a text and a line end to the printer, wrapping after 80 characters.

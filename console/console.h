@@ -87,8 +87,15 @@ public:
 
     // The oldest key as a key string: "" when none is waiting, one character
     // for an ordinary key, NUL and the scan code for an extended key. Never
-    // waits, but gives the processor up for a moment when no key is there.
+    // makes a caller miss anything: when no key is there it gives the
+    // processor up for a moment, and when the caller has done nothing since
+    // its last empty read (drawn nothing, read no clock, sounded nothing),
+    // so that it can only be waiting for a key, until a key comes.
     std::string readKey();
+    // As readKey, but with no key waiting it sleeps until a key comes or the
+    // time of day (read as timeOfDay reads it, a reading below `start` taken
+    // a day later) first reaches `end`: how a timed pause waits.
+    std::string readKeyUntil(float start, float end);
     // Read keys until one comes; it is consumed and thrown away.
     void waitForKey();
     // Seconds since midnight with hundredths, single precision.
@@ -114,7 +121,9 @@ public:
     // (18.2 a second). Holds the caller until the tone before it has ended;
     // duration 0 silences at once.
     void playTone(double frequencyHz, double durationTicks);
-    // After any tone still sounding, sound the console bell.
+    // After any tone still sounding, sound the console bell. A beep while the
+    // bell still rings joins it: a burst of them (a paste of refused keys)
+    // rings on and holds the game no longer than one bell.
     void beep();
     // Steady-clock time at which the last queued tone (or bell) ends.
     double toneEndsAt() const { return toneEndsAt_; }
@@ -151,6 +160,7 @@ private:
     void scrollTextWindow();
     void blankRows(int firstRow, int lastRow);
     void waitForTonesBefore(double time);
+    double secondsUntilClockReads(float start, float end);
     void checkRange(bool ok);
 
     Host& host_;
@@ -160,8 +170,15 @@ private:
     int foreground_ = 7;
     int background_ = 0;
     RandomSource random_;
-    double toneEndsAt_ = 0.0;  // on the host's steady clock
-    int printerColumn_ = 0;    // characters since the printer's last line end
+    double toneEndsAt_ = 0.0;     // on the host's steady clock
+    int printerColumn_ = 0;       // characters since the printer's last line end
+    bool bellRingsLast_ = false;  // the last sound queued is the bell
+    // What readKey's last empty read left, to tell a loop that only waits for
+    // a key from one that watches something else.
+    bool emptyReadBefore_ = false;
+    bool clockRead_ = false;  // timeOfDay was read since
+    CellGrid gridAtEmptyRead_{};
+    double toneEndsAtEmptyRead_ = 0.0;
     std::filesystem::path imageFolder_{"."};
 };
 

@@ -2,7 +2,8 @@
 
 namespace kazoot {
 
-// Pause on the time of day, polling the clock before the keyboard.
+// Pause on the time of day, looking at the clock before the keyboard; with
+// no key waiting the console sleeps until a key or the pause's end.
 bool WAIT(Console& console, float& seconds) {
     if (seconds <= 0.0f || seconds > 86399.0f) seconds = 1.0f;
     const float start = console.timeOfDay();
@@ -11,7 +12,7 @@ bool WAIT(Console& console, float& seconds) {
         float now = console.timeOfDay();
         if (now < start) now += 86400.0f;  // midnight has passed
         if (now >= end) return false;
-        const std::string key = console.readKey();
+        const std::string key = console.readKeyUntil(start, end);
         if (key == "\x1b") return true;
     }
 }

@@ -42,6 +42,8 @@ void ScriptedHost::idle(double seconds) {
     if (!keys_.empty() && keys_.front().atSeconds > steadySeconds_) {
         step = std::min(step, keys_.front().atSeconds - steadySeconds_);
     }
+    // Asked to sleep until a key with none to come: run to the idle limit.
+    if (keys_.empty() && std::isinf(step)) step = idleLimitSeconds_ - idleSinceKey_ + 1e-9;
     steadySeconds_ += step;
     if (keys_.empty()) {
         idleSinceKey_ += step;

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,27 +14,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "console/program_exit.h"
+#include "hosts/terminal/terminal_description.h"
 #include "hosts/terminal/terminal_keys.h"
 
 namespace kazoot {
 
 namespace {
 
-constexpr int kEscapeDelayMs = 25;      // a lone Escape arrives this soon, yet ESC [ A still decodes
-constexpr int kLongestPollMs = 100;     // an idle wakes at least this often to see signals
-constexpr int kTooSmallPollMs = 250;    // how often a too-small terminal is looked at again
-constexpr int kMaxReadsPerCall = 4096;  // keys taken in one go; a flood cannot hold the game
-// A game that has only polled for keys, drawing nothing new, for this long
-// is waiting for the player: its idles may last kQuietIdleSeconds, since a
-// wake-up every millisecond costs about 3% of a core. Keys still wake it at
-// once; only a clock-watching loop can end up to one quiet idle late.
-constexpr double kQuietAfterSeconds = 0.25;
-constexpr double kQuietIdleSeconds = 0.01;
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kGreyForeground = 7;  // the PC's default foreground, drawn by the terminal's default pair  // bytes taken
+                                    // in one go; a flood cannot hold the game
 
 // A terminfo string capability, or "" where the terminal has none.
 std::string capability(const char* name) {
@@ -58,6 +54,7 @@ TerminalHost::TerminalHost(bool mute) : TerminalHost(STDIN_FILENO, STDOUT_FILENO
 
 TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
     : inputFd_(inputFd),
+      outputFd_(outputFd),
       signals_(inputFd, outputFd),
       spooler_([this] { return signals_.pendingStop() != 0; }) {
     if (!mute) sound_.emplace();  // after the signal handlers, before curses
@@ -68,7 +65,11 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
     std::fflush(stdout);
     input_ = ::fdopen(::dup(inputFd), "r");
     output_ = ::fdopen(::dup(outputFd), "w");
-    if (input_ != nullptr && output_ != nullptr) screen_ = newterm(nullptr, output_, input_);
+    if (input_ != nullptr && output_ != nullptr) {
+        const char* better = descriptionToDrawWith(std::getenv("TERM"), std::getenv("TMUX"));
+        if (better != nullptr) screen_ = newterm(better, output_, input_);
+        if (screen_ == nullptr) screen_ = newterm(nullptr, output_, input_);
+    }
     if (screen_ != nullptr && capability("cup").empty()) {
         // A terminal that cannot move its cursor cannot show a screen.
         endwin();
@@ -83,17 +84,17 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
                                      : std::string("cannot use this terminal (TERM=") + term + ").");
     }
     set_term(screen_);
-    cbreak();  // keys at once, but Ctrl+C still interrupts
+    cbreak();  // keys at once, but Ctrl+C, Ctrl+\ and Ctrl+Z still act
     noecho();
-    nonl();  // Return arrives as 13
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
+    nonl();                // Return arrives as 13
+    keypad(stdscr, TRUE);  // the keypad's application mode; the host decodes the keys itself
     intrflush(stdscr, FALSE);
     leaveok(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
     curs_set(0);
+    turnFlowControlOff();
     setUpColors();
-    defineExtraKeys();
+    decoder_ = KeyDecoder(describedKeySequences(), escapeWaitFor(std::getenv("ESCDELAY")));
+    lastEmptyLook_ = lastReadAt_ = steadySeconds();
     signals_.setCrashReset(capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
 }
 
@@ -125,11 +126,15 @@ void TerminalHost::setUpColors() {
     }
 }
 
-// Teach curses the raw Home, End and arrow sequences its terminal description lacks.
-void TerminalHost::defineExtraKeys() {
-    for (const ExtraKeySequence* key = extraKeySequences(); key->sequence != nullptr; ++key) {
-        if (key_defined(key->sequence) == 0) define_key(key->sequence, key->keyCode);
-    }
+// Ctrl+S and Ctrl+Q are keys like any other here: without this the terminal
+// would freeze its output on Ctrl+S. Saved as curses' program mode, so a
+// return from Ctrl+Z keeps it; the shell's modes come back at the end.
+void TerminalHost::turnFlowControlOff() {
+    termios modes{};
+    if (::tcgetattr(inputFd_, &modes) != 0) return;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    ::tcsetattr(inputFd_, TCSANOW, &modes);
+    def_prog_mode();
 }
 
 // End the game if a stop signal came or the terminal went away.
@@ -138,47 +143,109 @@ void TerminalHost::throwIfStopped() const {
     if (hungUp_) throw exitForSignal(SIGHUP);
 }
 
-// Sleep until input arrives, a signal comes or the time is up; true unless
-// the time ran out. A closed terminal is noted as a hang-up.
-bool TerminalHost::waitForInput(int timeoutMs) {
-    pollfd input{inputFd_, POLLIN, 0};
-    const int ready = ::poll(&input, 1, timeoutMs);
-    if (ready == 0) return false;
-    if (ready < 0) return errno == EINTR;
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        hungUp_ = true;
-        return true;
+// Take in a stop or resize signal that came while the host was busy (they
+// are blocked outside its sleep), then act on it.
+void TerminalHost::letSignalsIn() {
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+                                        sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGWINCH) == 1)) {
+        const timespec now{0, 0};
+        ::ppoll(nullptr, 0, &now, &signals_.waitMask());
     }
-    // Readable with nothing to read is the end of the input.
-    int waiting = 0;
-    if (::ioctl(inputFd_, FIONREAD, &waiting) == 0 && waiting == 0) hungUp_ = true;
+    throwIfStopped();
+    noteResize();
+}
+
+// After a change of the terminal's size, let curses know and draw everything anew.
+bool TerminalHost::noteResize() {
+    if (!signals_.takeResize()) return false;
+    winsize size{};
+    if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    redraw_ = true;
     return true;
 }
 
-// Take every key the terminal has sent into the queue; note a resize.
-void TerminalHost::readInput() {
-    wint_t value = 0;
-    for (int reads = 0; reads < kMaxReadsPerCall; ++reads) {
-        const int status = wget_wch(stdscr, &value);
-        if (status == ERR) return;
-        const bool isKeyCode = status == KEY_CODE_YES;
-        if (isKeyCode && value == KEY_RESIZE) {
-            redraw_ = true;
-            continue;
-        }
-        const auto key = hostKeyFromCurses(isKeyCode, static_cast<std::uint32_t>(value));
-        if (!key) continue;
-        if (keys_.size() < kKeyQueueLimit) keys_.push_back(*key);
-        quietSince_ = steadySeconds();
+// Sleep until `seconds` are up (never, for infinity), input arrives (when
+// watched) or a signal comes. The noted signals are let in only here, so one
+// that came just before the sleep ends it at once.
+TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
+    timespec timeout{};
+    const timespec* limit = nullptr;
+    if (std::isfinite(seconds)) {
+        const double clamped = std::clamp(seconds, 0.0, 1.0e6);
+        timeout.tv_sec = static_cast<time_t>(clamped);
+        timeout.tv_nsec = static_cast<long>((clamped - static_cast<double>(timeout.tv_sec)) * 1e9);
+        limit = &timeout;
     }
+    pollfd input{inputFd_, POLLIN, 0};
+    const int ready = ::ppoll(&input, watchInput ? 1 : 0, limit, &signals_.waitMask());
+    if (ready == 0) return Wake::timeUp;
+    if (ready < 0) return Wake::signal;
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        hungUp_ = true;
+        return Wake::input;
+    }
+    // Readable with nothing to read is the end of the input.
+    if (bytesWaiting() == 0) hungUp_ = true;
+    return Wake::input;
+}
+
+// Bytes the terminal has for us now.
+int TerminalHost::bytesWaiting() {
+    int waiting = 0;
+    if (::ioctl(inputFd_, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
+// Take what the terminal has sent, while the queue has room, through the
+// decoder into the queue. Bytes read now arrived after the last look that
+// found none, so a sequence the game was too busy to read at once is still
+// whole.
+void TerminalHost::readInput() {
+    if (keys_.size() >= kKeyQueueLimit) return;
+    const double now = steadySeconds();
+    const int waiting = bytesWaiting();
+    if (waiting <= 0) {
+        lastEmptyLook_ = now;
+        return;
+    }
+    char buffer[kReadChunk];
+    const std::size_t wanted =
+        std::min({static_cast<std::size_t>(waiting), kKeyQueueLimit - keys_.size(), sizeof buffer});
+    const ssize_t got = ::read(inputFd_, buffer, wanted);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        hungUp_ = true;
+        return;
+    }
+    if (got < 0) return;
+    const double arrived = std::max(lastEmptyLook_, lastReadAt_);
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), arrived, keys_);
+    lastReadAt_ = arrived;
+}
+
+// When the wait for the rest of a sequence is over and no more bytes came,
+// decode what is held back as it stands.
+void TerminalHost::expireHeldBytes() {
+    const auto due = decoder_.deadline();
+    if (!due || keys_.size() >= kKeyQueueLimit) return;
+    const double now = steadySeconds();
+    if (now < *due) return;
+    if (bytesWaiting() > 0) {
+        readInput();
+        if (const auto later = decoder_.deadline(); !later || now < *later) return;
+    } else {
+        lastEmptyLook_ = now;
+    }
+    decoder_.expire(keys_);
 }
 
 // Draw what changed since the last present.
 void TerminalHost::present(const CellGrid& cells) {
-    throwIfStopped();
+    letSignalsIn();
     if (haveShown_ && !redraw_ && cells == shown_) return;
     render(cells);
-    quietSince_ = steadySeconds();
 }
 
 // Bring the grid to the terminal, centred, sending only what changed.
@@ -194,10 +261,12 @@ void TerminalHost::render(const CellGrid& cells) {
         erase();  // black around the game's screen
         clearok(curscr, TRUE);
     }
+    const CellGrid drawn = cellsToDraw(cells);
     for (int k = 0; k < kCellCount; ++k) {
-        if (everything || cells[k] != shown_[k]) drawCell(top + k / kColumns, left + k % kColumns, cells[k]);
+        if (everything || drawn[k] != drawn_[k]) drawCell(top + k / kColumns, left + k % kColumns, drawn[k]);
     }
     shown_ = cells;
+    drawn_ = drawn;
     haveShown_ = true;
     redraw_ = false;
     wnoutrefresh(stdscr);
@@ -213,8 +282,17 @@ void TerminalHost::waitUntilLargeEnough() {
         if (rows >= kRows && columns >= kColumns) return;
         showTooSmall(rows, columns);
         redraw_ = true;
-        if (waitForInput(kTooSmallPollMs)) readInput();
+        const Wake wake = sleepFor(std::numeric_limits<double>::infinity(), keys_.size() < kKeyQueueLimit);
         throwIfStopped();
+        if (wake == Wake::signal) noteResize();
+        if (wake == Wake::input) {
+            // Keys struck at the message are not for the game's hidden screen.
+            const std::size_t before = keys_.size();
+            readInput();
+            keys_.resize(before);
+            decoder_.reset();
+            throwIfStopped();
+        }
     }
 }
 
@@ -245,7 +323,7 @@ void TerminalHost::drawCell(int y, int x, Cell cell) {
     if (style.bold) attributes |= A_BOLD;
     if (style.blink) attributes |= A_BLINK;
     if (style.reverse) attributes |= A_REVERSE;
-    const wchar_t text[2] = {cellGlyph(code), L'\0'};
+    const wchar_t text[2] = {style.blank ? L' ' : cellGlyph(code), L'\0'};
     cchar_t wide{};
     setcchar(&wide, text, attributes, style.pair, nullptr);
     // The bottom-right cell of the terminal reports ERR though it is written.
@@ -254,31 +332,39 @@ void TerminalHost::drawCell(int y, int x, Cell cell) {
 
 // The oldest key struck and not yet taken.
 std::optional<HostKey> TerminalHost::pollKey() {
-    throwIfStopped();
-    // Right after an idle that saw no input there is nothing to read: skip
-    // the look, which would double the cost of the menu's polling.
-    if (keys_.empty() && !inputSeenEmpty_) readInput();
-    inputSeenEmpty_ = false;
+    letSignalsIn();
+    if (keys_.empty()) {
+        readInput();
+        expireHeldBytes();
+        throwIfStopped();
+    }
     if (redraw_ && haveShown_) render(shown_);
-    pollFoundNothing_ = keys_.empty();
-    if (pollFoundNothing_) return std::nullopt;
+    if (keys_.empty()) return std::nullopt;
     const HostKey key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-// Sleep up to `seconds`, waking when a key arrives.
+// Sleep up to `seconds` (for ever, for infinity), waking for a new key, a
+// resize or a stop signal.
 void TerminalHost::idle(double seconds) {
-    throwIfStopped();
-    if (pollFoundNothing_ && seconds < kQuietIdleSeconds && steadySeconds() - quietSince_ >= kQuietAfterSeconds) {
-        seconds = kQuietIdleSeconds;
+    letSignalsIn();
+    const double end = steadySeconds() + std::max(seconds, 0.0);
+    const std::size_t keysBefore = keys_.size();
+    for (;;) {
+        expireHeldBytes();
+        if (keys_.size() > keysBefore) break;
+        const double now = steadySeconds();
+        if (now >= end) break;
+        const bool room = keys_.size() < kKeyQueueLimit;
+        double until = end;
+        if (const auto due = decoder_.deadline(); due && room) until = std::min(until, *due);
+        const Wake wake = sleepFor(until - now, room);
+        throwIfStopped();
+        if (wake == Wake::signal && noteResize()) break;
+        if (wake == Wake::input) readInput();
+        throwIfStopped();
     }
-    pollFoundNothing_ = false;
-    const double ms = std::ceil(std::max(seconds, 0.0) * 1000.0);
-    const int timeoutMs = static_cast<int>(std::min(ms, static_cast<double>(kLongestPollMs)));
-    inputSeenEmpty_ = !waitForInput(timeoutMs);
-    if (!inputSeenEmpty_) readInput();
-    throwIfStopped();
     if (redraw_ && haveShown_) render(shown_);
 }
 
@@ -311,11 +397,18 @@ void TerminalHost::bell() {
     if (!sound_ || !sound_->bell()) beep();
 }
 
-PrinterResult TerminalHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
+// The spooler's waits are not the host's sleep: let stop signals interrupt them.
+PrinterResult TerminalHost::printerSend(std::string_view bytes) {
+    const SignalCatcher::StopsLetThrough stops(signals_);
+    return spooler_.send(bytes);
+}
 
 // A stop signal that came while the spooler was busy ends the game here.
 PrinterResult TerminalHost::printerFinish() {
-    PrinterResult result = spooler_.finish();
+    PrinterResult result = [this] {
+        const SignalCatcher::StopsLetThrough stops(signals_);
+        return spooler_.finish();
+    }();
     throwIfStopped();
     return result;
 }

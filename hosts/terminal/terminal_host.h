@@ -7,6 +7,7 @@
 #include "console/host.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/terminal_style.h"
 
@@ -19,7 +20,8 @@ namespace kazoot {
 // printing through the system's spooler.
 //
 // Construction takes the terminal over (raw keys, hidden cursor, the
-// alternate screen); destruction gives it back exactly as it was. Ctrl+C,
+// alternate screen, flow control off so that Ctrl+S and Ctrl+Q reach the
+// game); destruction gives it back exactly as it was. Ctrl+C,
 // SIGTERM, SIGHUP and a terminal that goes away end the game: the next
 // present, pollKey or idle throws ProgramExit (status 128 + the signal), and
 // the destructor, reached as the exception unwinds to main, restores the
@@ -35,14 +37,16 @@ public:
     ~TerminalHost() override;
 
     // Draws only what changed since the last call, centred in a larger
-    // terminal; waits here while the terminal is smaller than 80 x 25.
+    // terminal; waits here while the terminal is smaller than 80 x 25 (keys
+    // struck meanwhile are dropped: the game's screen is not showing).
     void present(const CellGrid& cells) override;
-    // Keys struck meanwhile are kept in order, up to kKeyQueueLimit.
+    // Keys struck meanwhile are kept in order, decoded whole (KeyDecoder).
     std::optional<HostKey> pollKey() override;
-    // A key, a resize or a signal ends it early. After a quarter second in
-    // which the game only polled for keys and drew nothing new, an idle that
-    // follows an empty pollKey lasts up to 10 ms however short it was asked
-    // to be: the player is away, and the processor is left alone.
+    // Sleeps in one ppoll until the time is up (never, for +infinity), a
+    // new key is decoded, the terminal changes size (it is redrawn) or a
+    // stop signal comes (ProgramExit). Nothing wakes it on a schedule; the
+    // only timer besides `seconds` is the wait for the rest of an escape
+    // sequence.
     void idle(double seconds) override;
     double secondsSinceMidnight() override;
     double steadySeconds() override;
@@ -52,22 +56,30 @@ public:
     PrinterResult printerSend(std::string_view bytes) override;
     PrinterResult printerFinish() override;
 
-    // More keys than this waiting unread and new ones are dropped.
+    // With this many keys waiting unread the host stops reading the
+    // terminal, which holds the rest (a paste is not lost, only slowed).
     static constexpr std::size_t kKeyQueueLimit = 1024;
 
 private:
     void closeHandles();
+    enum class Wake { timeUp, input, signal };
+
     void setUpColors();
-    void defineExtraKeys();
+    void turnFlowControlOff();
     void throwIfStopped() const;
-    bool waitForInput(int timeoutMs);
+    void letSignalsIn();
+    bool noteResize();
+    Wake sleepFor(double seconds, bool watchInput);
+    int bytesWaiting();
     void readInput();
+    void expireHeldBytes();
     void render(const CellGrid& cells);
     void waitUntilLargeEnough();
     void showTooSmall(int rows, int columns);
     void drawCell(int y, int x, Cell cell);
 
     int inputFd_;
+    int outputFd_;
     SignalCatcher signals_;  // before curses and sound, so curses and sound find the game's handlers in place
     std::optional<SoundOutput> sound_;  // none when muted
     Spooler spooler_;
@@ -76,13 +88,14 @@ private:
     struct screen* screen_ = nullptr;
     ColorMode colorMode_ = ColorMode::monochrome;
     std::deque<HostKey> keys_;
+    KeyDecoder decoder_;
+    double lastEmptyLook_ = 0.0;  // steady time the terminal last had no byte waiting
+    double lastReadAt_ = 0.0;     // steady time bytes were last taken in
     CellGrid shown_{};
-    bool haveShown_ = false;         // shown_ holds what the terminal shows
-    bool redraw_ = true;             // the terminal changed size (or was never drawn): draw every cell
-    bool hungUp_ = false;            // the terminal went away
-    bool inputSeenEmpty_ = false;    // the last idle ended with no input waiting
-    bool pollFoundNothing_ = false;  // the last pollKey had no key to give
-    double quietSince_ = 0.0;        // steady time of the last key or change of screen
+    CellGrid drawn_{};        // shown_ as it was drawn (cellsToDraw)
+    bool haveShown_ = false;  // shown_ holds what the terminal shows
+    bool redraw_ = true;      // the terminal changed size (or was never drawn): draw every cell
+    bool hungUp_ = false;     // the terminal went away
 };
 
 }  // namespace kazoot

@@ -3,91 +3,64 @@
 #include <curses.h>
 
 #include <array>
+#include <string>
 
-#include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace kazoot {
 
 namespace {
 
-// Curses keys with the PC scan code of the key they stand for.
-struct ScanKey {
-    int keyCode;
-    std::uint8_t scanCode;
+// A terminfo key capability with the PC key it stands for.
+struct DescribedKey {
+    const char* capability;
+    std::optional<HostKey> key;
 };
 
-constexpr std::array<ScanKey, 18> kScanKeys = {{
-    {KEY_UP, 72},      // Up arrow
-    {KEY_DOWN, 80},    // Down arrow
-    {KEY_LEFT, 75},    // Left arrow
-    {KEY_RIGHT, 77},   // Right arrow
-    {KEY_HOME, 71},    // Home
-    {KEY_END, 79},     // End
-    {KEY_PPAGE, 73},   // Page Up
-    {KEY_NPAGE, 81},   // Page Down
-    {KEY_IC, 82},      // Insert
-    {KEY_DC, 83},      // Delete
-    {KEY_A1, 71},      // keypad 7 is Home
-    {KEY_A3, 73},      // keypad 9 is Page Up
-    {KEY_C1, 79},      // keypad 1 is End
-    {KEY_C3, 81},      // keypad 3 is Page Down
-    {KEY_FIND, 71},    // xterm's name for the editing-pad Home (ESC [1~)
-    {KEY_SELECT, 79},  // xterm's name for the editing-pad End (ESC [4~)
-    {KEY_BEG, 71},     // Begin, sent by some keypads for Home
-    {KEY_LL, 79},      // home-down, an old name for End
-}};
+HostKey named(PcKeyName name, PcModifiers modifiers = {}) { return *pcKey(name, modifiers); }
 
-constexpr std::uint8_t kReturn = 13;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint32_t kLineFeed = 10;
-constexpr std::uint32_t kDelete = 127;  // what most terminals send for Backspace
-
-constexpr std::array<ExtraKeySequence, 17> kExtraSequences = {{
-    {"\033[1~", KEY_HOME},  // VT220 editing pad
-    {"\033[7~", KEY_HOME},  // rxvt
-    {"\033[H", KEY_HOME},   // xterm, normal cursor mode
-    {"\033OH", KEY_HOME},   // xterm, application cursor mode
-    {"\033[4~", KEY_END},
-    {"\033[8~", KEY_END},
-    {"\033[F", KEY_END},
-    {"\033OF", KEY_END},
-    {"\033[A", KEY_UP},  // arrows from a terminal that ignores the keypad mode curses asks for
-    {"\033[B", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP},  // and from one that stays in it
-    {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},
-    {"\033OD", KEY_LEFT},
-    {nullptr, 0},
+const std::array<DescribedKey, 29> kDescribedKeys = {{
+    {"kcuu1", named(PcKeyName::up)},
+    {"kcud1", named(PcKeyName::down)},
+    {"kcub1", named(PcKeyName::left)},
+    {"kcuf1", named(PcKeyName::right)},
+    {"khome", named(PcKeyName::home)},
+    {"kend", named(PcKeyName::end)},
+    {"kpp", named(PcKeyName::pageUp)},
+    {"knp", named(PcKeyName::pageDown)},
+    {"kich1", named(PcKeyName::insert)},
+    {"kdch1", named(PcKeyName::del)},
+    {"kcbt", named(PcKeyName::tab, PcModifiers{true})},  // Shift+Tab (ESC Tab on the Linux console)
+    {"ka1", named(PcKeyName::home)},                     // the keypad's corners: 7 is Home
+    {"ka3", named(PcKeyName::pageUp)},                   // 9 is Page Up
+    {"kc1", named(PcKeyName::end)},                      // 1 is End
+    {"kc3", named(PcKeyName::pageDown)},                 // 3 is Page Down
+    {"kent", HostKey{false, ascii::enter}},              // the keypad's Enter
+    {"kf1", named(PcKeyName::f1)},
+    {"kf2", named(PcKeyName::f2)},
+    {"kf3", named(PcKeyName::f3)},
+    {"kf4", named(PcKeyName::f4)},
+    {"kf5", named(PcKeyName::f5)},
+    {"kf6", named(PcKeyName::f6)},
+    {"kf7", named(PcKeyName::f7)},
+    {"kf8", named(PcKeyName::f8)},
+    {"kf9", named(PcKeyName::f9)},
+    {"kf10", named(PcKeyName::f10)},
+    {"kf11", named(PcKeyName::f11)},
+    {"kf12", named(PcKeyName::f12)},
+    {"kfnd", named(PcKeyName::home)},  // Find, on the editing pad where Home is
 }};
 
 }  // namespace
 
-// The PC key for what curses read, if the game has a use for it.
-std::optional<HostKey> hostKeyFromCurses(bool isKeyCode, std::uint32_t value) {
-    if (isKeyCode) {
-        const int keyCode = static_cast<int>(value);
-        for (const ScanKey& key : kScanKeys) {
-            if (key.keyCode == keyCode) return HostKey{true, key.scanCode};
-        }
-        if (keyCode == KEY_ENTER) return HostKey{false, kReturn};
-        if (keyCode == KEY_BACKSPACE) return HostKey{false, kBackspace};
-        return std::nullopt;
+std::vector<KnownSequence> describedKeySequences() {
+    std::vector<KnownSequence> sequences;
+    for (const DescribedKey& described : kDescribedKeys) {
+        char* value = tigetstr(described.capability);
+        if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') continue;
+        sequences.push_back({value, *described.key});
     }
-    if (value == '\r' || value == kLineFeed) return HostKey{false, kReturn};
-    if (value == kDelete) return HostKey{false, kBackspace};
-    if (value == 0) return std::nullopt;  // Ctrl+Space: no PC key gives an ordinary code 0
-    if (value < 0x80) return HostKey{false, static_cast<std::uint8_t>(value)};
-    // A typed glyph whose code is that of Backspace, Return or Escape (the
-    // inverse bullet, the note, the left arrow) would act as that key: drop it.
-    const auto code = unicodeToCp437(static_cast<char32_t>(value));
-    if (!code || *code == kBackspace || *code == kReturn || *code == kEscape) return std::nullopt;
-    return HostKey{false, *code};
+    return sequences;
 }
-
-// The table of raw Home and End sequences.
-const ExtraKeySequence* extraKeySequences() { return kExtraSequences.data(); }
 
 }  // namespace kazoot

@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 // Signal handlers can reach only process-wide state, so what they need lives
 // here, written before the handlers are installed or read only by them.
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t resized = 0;
 bool installed = false;
 std::array<char, 512> crashReset{};
 volatile std::sig_atomic_t crashResetLength = 0;
@@ -26,6 +28,8 @@ int terminalIn = STDIN_FILENO;
 int terminalOut = STDOUT_FILENO;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+// Noted and acted on by the host; blocked but while it sleeps.
+constexpr std::array<int, 4> kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 // Ctrl+\ (SIGQUIT) asks for a core dump: it goes with the crashes, so the
 // terminal is put back before the process dies of it.
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -34,10 +38,29 @@ constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, S
 constexpr std::size_t kAltStackBytes = 64 * 1024;
 alignas(16) std::array<char, kAltStackBytes> altStack{};
 
-std::array<struct sigaction, kStopSignals.size() + kCrashSignals.size()> previous{};
+std::array<struct sigaction, kStopSignals.size() + kCrashSignals.size() + 1> previous{};
 
 // Note a stop signal for the host to act on.
 void onStop(int signal) { stopSignal = signal; }
+
+// Note a change of the terminal's size.
+void onResize(int) { resized = 1; }
+
+// The noted signals as a set.
+sigset_t notedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kNotedSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// The stop signals as a set.
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kStopSignals) sigaddset(&set, signal);
+    return set;
+}
 
 // Put the terminal back with async-signal-safe calls only, then die of the signal.
 void onCrash(int signal) {
@@ -62,6 +85,7 @@ SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
     if (installed) throw std::logic_error("signal handling is already set up");
     installed = true;
     stopSignal = 0;
+    resized = 0;
     crashResetLength = 0;
     terminalIn = inputFd;
     terminalOut = outputFd;
@@ -86,12 +110,24 @@ SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
         action.sa_flags = SA_ONSTACK;
         ::sigaction(signal, &action, &previous[slot++]);
     }
+    struct sigaction resize {};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    ::sigaction(SIGWINCH, &resize, &previous[slot++]);
+
+    const sigset_t noted = notedSignals();
+    ::pthread_sigmask(SIG_BLOCK, &noted, &blockedBefore_);
+    waitMask_ = blockedBefore_;
+    for (int signal : kNotedSignals) sigdelset(&waitMask_, signal);
 }
 
 SignalCatcher::~SignalCatcher() {
+    // Let what is pending in while the game's handlers still only note it.
+    ::pthread_sigmask(SIG_SETMASK, &blockedBefore_, nullptr);
     std::size_t slot = 0;
     for (int signal : kStopSignals) ::sigaction(signal, &previous[slot++], nullptr);
     for (int signal : kCrashSignals) ::sigaction(signal, &previous[slot++], nullptr);
+    ::sigaction(SIGWINCH, &previous[slot++], nullptr);
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);
@@ -108,5 +144,19 @@ void SignalCatcher::setCrashReset(std::string_view bytes) {
 
 // The stop signal that arrived, 0 if none.
 int SignalCatcher::pendingStop() const { return stopSignal; }
+
+// Whether the terminal changed size since the last call.
+bool SignalCatcher::takeResize() {
+    if (resized == 0) return false;
+    resized = 0;
+    return true;
+}
+
+SignalCatcher::StopsLetThrough::StopsLetThrough(const SignalCatcher&) {
+    const sigset_t stops = stopSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, &before_);
+}
+
+SignalCatcher::StopsLetThrough::~StopsLetThrough() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace kazoot

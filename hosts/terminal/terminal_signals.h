@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace kazoot {
@@ -10,7 +12,13 @@ namespace kazoot {
 //
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP only note the signal; the host sees it
 // at its next poll, idle or present and ends the game by throwing ProgramExit,
-// so the terminal is restored on the ordinary way out. Crash signals (SIGSEGV,
+// so the terminal is restored on the ordinary way out. A change of the
+// terminal's size (SIGWINCH) is noted for the host to redraw.
+//
+// Those four are blocked in the constructing thread (and in the threads it
+// starts later) except while the host sleeps in ppoll with waitMask(), so
+// one that arrives between the host's last look and its sleep still wakes
+// it: none is missed. Crash signals (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT, and Ctrl+\'s SIGQUIT, which asks for a
 // core dump) cannot unwind: they write the reset bytes,
 // put the terminal modes back as they were at construction, and die with the
@@ -29,6 +37,29 @@ public:
 
     // The stop signal that arrived (SIGINT, SIGTERM or SIGHUP), 0 if none.
     int pendingStop() const;
+    // Whether the terminal changed size since the last call.
+    bool takeResize();
+    // The signal mask to sleep with: the one before construction, the
+    // noted signals let through.
+    const sigset_t& waitMask() const { return waitMask_; }
+
+    // While one of these lives, stop signals reach the thread at once (and
+    // interrupt a blocking call with EINTR), for waits outside the host's
+    // own sleep, such as the print spooler's.
+    class StopsLetThrough {
+    public:
+        explicit StopsLetThrough(const SignalCatcher& catcher);
+        ~StopsLetThrough();
+        StopsLetThrough(const StopsLetThrough&) = delete;
+        StopsLetThrough& operator=(const StopsLetThrough&) = delete;
+
+    private:
+        sigset_t before_;
+    };
+
+private:
+    sigset_t blockedBefore_;  // the thread's mask at construction
+    sigset_t waitMask_;
 };
 
 }  // namespace kazoot

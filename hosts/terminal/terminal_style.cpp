@@ -68,9 +68,44 @@ CellStyle cellStyle(std::uint8_t attribute, ColorMode mode) {
         case ColorMode::monochrome:
             style.bold = (foreground & 8) != 0;
             style.reverse = background != 0;
+            style.blank = foreground == background;
             break;
     }
     return style;
+}
+
+// Blanks drawn as cheaply as the terminal allows.
+CellGrid cellsToDraw(const CellGrid& cells) {
+    const auto isBlank = [](Cell cell) {
+        const int code = cell & 0xFF;
+        return code == 0 || code == 32 || code == 255;
+    };
+    const auto background = [](Cell cell) { return (cell >> 12) & 0x07; };
+    CellGrid drawn = cells;
+    for (int row = 0; row < kRows; ++row) {
+        const int first = row * kColumns;
+        int left = -1;  // the glyph before the blanks, on their background
+        for (int k = first; k < first + kColumns; ++k) {
+            if (!isBlank(cells[k])) {
+                left = k;
+                continue;
+            }
+            int right = k;  // the glyph after the run of blanks
+            while (right < first + kColumns && isBlank(cells[right]) &&
+                   background(cells[right]) == background(cells[k])) {
+                ++right;
+            }
+            const bool between = left >= 0 && right < first + kColumns && !isBlank(cells[right]) &&
+                                 (cells[left] >> 8) == (cells[right] >> 8) &&
+                                 background(cells[left]) == background(cells[k]);
+            const Cell attribute = between ? static_cast<Cell>(cells[left] & 0xFF00)
+                                           : static_cast<Cell>((cells[k] & 0x7000) | (kGrey << 8));
+            for (int j = k; j < right; ++j) drawn[j] = static_cast<Cell>(attribute | (cells[j] & 0xFF));
+            k = right - 1;
+            left = -1;
+        }
+    }
+    return drawn;
 }
 
 // The wide character a code page 437 code is drawn with.

@@ -73,8 +73,17 @@ kz_start() {
     kz_until '[ -s "$KZ_TMP/pid" ]' "the game to start"
 }
 
-# The screen as plain text, every line its full width.
-kz_screen() { kz_tmux capture-pane -p -N -t "$KZ_SESSION"; }
+# The screen as plain text, every line its full width: blanks the game
+# cleared and blanks it wrote look the same, so both count as blanks.
+kz_screen() {
+    local width line screen=""
+    width=$(kz_tmux display-message -p -t "$KZ_SESSION" '#{pane_width}')
+    while IFS= read -r line; do
+        printf -v line '%s%*s' "$line" $((width > ${#line} ? width - ${#line} : 0)) ''
+        screen+=$line$'\n'
+    done < <(kz_tmux capture-pane -p -N -t "$KZ_SESSION")
+    printf '%s' "$screen"  # in one write, so a reader that stops early cannot fail it
+}
 
 # The screen with colour escapes (the colour state runs on across lines).
 kz_screen_colors() { kz_tmux capture-pane -p -N -e -t "$KZ_SESSION"; }

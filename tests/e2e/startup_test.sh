@@ -82,7 +82,7 @@ kz_until '[ "$(kz_screen)" = "$OPENING_SCREEN" ]' "the opening picture at 80 x 2
 kz_tmux resize-window -t "$KZ_SESSION" -x 100 -y 30
 kz_until '[ "$(kz_screen | kz_cut 3 27 11 80)" = "$OPENING_SCREEN" ]' "the opening picture centred at 100 x 30"
 
-kz_case "a too small terminal says so, keeps the keys struck, and goes on once enlarged"
+kz_case "a too small terminal says so, gives the hidden screen no key struck at its message, and goes on once enlarged"
 kz_tmux resize-window -t "$KZ_SESSION" -x 70 -y 20
 kz_wait_for "at least 80 x 25"
 kz_wait_for "70 x 20"
@@ -90,8 +90,10 @@ kz_keys Space
 kz_tmux resize-window -t "$KZ_SESSION" -x 80 -y 25
 kz_wait_gone "at least 80 x 25"
 after=$(kz_wait_still)
-[ "$after" != "$OPENING_SCREEN" ] || kz_fail "the key struck while the terminal was too small was lost"
+[ "$after" = "$OPENING_SCREEN" ] || kz_fail "the key struck at the too-small message reached the hidden screen"
 kz_running || kz_fail "the game ended while the terminal was too small"
+kz_keys Space
+kz_wait_change "$after"
 
 kz_case "a crash signal still gives the terminal back, then the game dies of it"
 kz_start

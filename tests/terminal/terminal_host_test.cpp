@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -72,10 +75,44 @@ protected:
     }
 
     // Everything the host has written to the terminal so far, then forget it.
+    // A marker written after the host's bytes says when they have all come.
     std::string takeOutput() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the reader catch up
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::exchange(output_, {});
+        static const std::string marker = "<<all read>>";
+        EXPECT_EQ(::write(slave_, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (const auto at = output_.find(marker); at != std::string::npos) {
+                    std::string before = output_.substr(0, at);
+                    output_.erase(0, at + marker.size());
+                    return before;
+                }
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the terminal's output never arrived";
+                return {};
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    // Wait until the host's side of the terminal has `count` bytes to read.
+    void waitForBytes(int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int waiting = 0;
+        while ((::ioctl(slave_, FIONREAD, &waiting) != 0 || waiting < count) &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::yield();
+        }
+        ASSERT_GE(waiting, count) << "the typed bytes never reached the terminal";
+    }
+
+    // Bytes typed and not yet read by the host.
+    int bytesUnread() {
+        int waiting = 0;
+        EXPECT_EQ(::ioctl(slave_, FIONREAD, &waiting), 0);
+        return waiting;
     }
 
     // Close the far end, as a terminal window being shut does.
@@ -89,6 +126,11 @@ protected:
 
 private:
     void readOutput() {
+        // The game's signals are for the thread under test, not this one.
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&signals, signal);
+        ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         char buffer[4096];
         while (!stop_) {
             pollfd ready{master_, POLLIN, 0};
@@ -154,10 +196,11 @@ TEST_F(PtyTerminal, HomeEndAndArrowsArriveWhicheverSequenceTheTerminalSends) {
 
 TEST_F(PtyTerminal, KeysStruckWhileTheGameIsBusyComeInOrder) {
     TerminalHost host(slave_, slave_);
-    type("ab\r\177\033[D\303\251M");  // a, b, Return, Backspace (DEL), Left, e acute, M
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const HostKey expected[] = {ordinary('a'), ordinary('b'), ordinary(13), ordinary(8),
-                                extended(75),  ordinary(130), ordinary('M')};
+    const std::string typed = "ab\r\177\033[D\303\251M\x13\x11";  // a, b, Return, DEL, Left, e acute, M, Ctrl+S, Ctrl+Q
+    type(typed);
+    waitForBytes(static_cast<int>(typed.size()));
+    const HostKey expected[] = {ordinary('a'), ordinary('b'), ordinary(13), ordinary(8), extended(75),
+                                ordinary(130), ordinary('M'), ordinary(19), ordinary(17)};
     for (const HostKey& key : expected) EXPECT_EQ(nextKey(host), key);
     EXPECT_EQ(host.pollKey(), std::nullopt);
 }
@@ -268,6 +311,8 @@ TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
         termios during{};
         ASSERT_EQ(::tcgetattr(slave_, &during), 0);
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "keys would wait for a line end or echo";
+        EXPECT_EQ(during.c_iflag & IXON, 0u) << "Ctrl+S would freeze the screen";
+        EXPECT_NE(during.c_lflag & ISIG, 0u) << "Ctrl+C, Ctrl+\\ and Ctrl+Z would not act";
     }
     termios after{};
     ASSERT_EQ(::tcgetattr(slave_, &after), 0);
@@ -276,6 +321,61 @@ TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.c_cc), sizeof after.c_cc),
               std::string(reinterpret_cast<const char*>(before.c_cc), sizeof before.c_cc));
+}
+
+TEST_F(PtyTerminal, AFullKeyQueueLeavesTheRestInTheTerminalAndLosesNothing) {
+    TerminalHost host(slave_, slave_);
+    const int typed = 3000;
+    type(std::string(typed, 'a') + "\r");
+    waitForBytes(typed + 1);
+    EXPECT_EQ(host.pollKey(), ordinary('a'));
+    EXPECT_EQ(bytesUnread(), typed + 1 - static_cast<int>(TerminalHost::kKeyQueueLimit))
+        << "the host took in more keys than its queue holds";
+    int letters = 1;
+    for (std::optional<HostKey> key; (key = nextKey(host)) && *key == ordinary('a');) ++letters;
+    EXPECT_EQ(letters, typed);
+    EXPECT_EQ(bytesUnread(), 0) << "the Return after the keys was lost";
+}
+
+TEST_F(PtyTerminal, AnEndlessIdleSleepsUntilAKeyWithNoWakeUpMeanwhile) {
+    TerminalHost host(slave_, slave_);
+    host.present(CellGrid{});
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the player, not the test, waits
+        type("k");
+    });
+    rusage before{};
+    ::getrusage(RUSAGE_THREAD, &before);
+    const auto start = std::chrono::steady_clock::now();
+    host.idle(std::numeric_limits<double>::infinity());
+    const auto slept = std::chrono::steady_clock::now() - start;
+    rusage after{};
+    ::getrusage(RUSAGE_THREAD, &after);
+    typist.join();
+    EXPECT_GE(slept, std::chrono::milliseconds(450));
+    EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, 2) << "the host woke up while nothing happened";
+    EXPECT_EQ(host.pollKey(), ordinary('k'));
+}
+
+TEST_F(PtyTerminal, ATimedIdleEndsOnTimeAndAStopSignalEndsAnEndlessOne) {
+    TerminalHost host(slave_, slave_);
+    const auto start = std::chrono::steady_clock::now();
+    host.idle(0.2);
+    const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(slept, 0.2);
+    EXPECT_LT(slept, 0.22) << "the idle ended late";
+
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(::getpid(), SIGTERM);  // to the process, as kill(1) sends it
+    });
+    try {
+        host.idle(std::numeric_limits<double>::infinity());
+        ADD_FAILURE() << "the idle outlived the signal";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 143);
+    }
+    sender.join();
 }
 
 }  // namespace
