@@ -42,5 +42,5 @@ after=$(awk '{print $14 + $15}' "/proc/$game/stat")
 awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
     'BEGIN { printf "window host at the main menu: %.2f %% of one core over %d s (/proc)\n", 100 * t / hz / s, s }'
 if command -v perf >/dev/null; then
-    perf stat -e task-clock -p "$game" -- sleep "$seconds" 2>&1 | awk '/task-clock/ { print "window host at the main menu: " $1 " ms of processor time over '"$seconds"' s (perf task-clock)" }'
+    perf stat -e task-clock -p "$game" -- sleep "$seconds" 2>&1 | awk '/task-clock/ { ms = ($1 ~ /^</) ? 0 : $1; print "window host at the main menu: " ms " ms of processor time over '"$seconds"' s (perf task-clock)" }'
 fi

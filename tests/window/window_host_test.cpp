@@ -218,7 +218,7 @@ TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
         ::unsetenv("SDL_VIDEODRIVER");
     }
     // The signal handling was given back: a second host can start.
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     EXPECT_NO_THROW(WindowHost(WindowOptions{true, false, false}));
 }
 
