@@ -23,11 +23,6 @@ namespace kazoot {
 
 namespace {
 
-// As on the terminal: a game that has only polled for keys, drawing nothing
-// new, for a quarter second is waiting for the player, and its idles may
-// last 10 ms; keys still wake it at once.
-constexpr double kQuietAfterSeconds = 0.25;
-constexpr double kQuietIdleSeconds = 0.01;
 // The window's frame and the desktop's panels take some of the display.
 constexpr double kUsableShare = 0.9;
 
@@ -199,7 +194,6 @@ void WindowHost::handle(const SDL_Event& event) {
 
 void WindowHost::queueKey(HostKey key) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
-    quietSince_ = steadySeconds();
 }
 
 // Rasterize the shown grid in a blink phase into the texture.
@@ -241,7 +235,6 @@ void WindowHost::present(const CellGrid& cells) {
     blinkMatters_ = hasVisibleBlink(cells);
     updateScreen(blinkOn);
     draw();
-    quietSince_ = steadySeconds();
 }
 
 std::optional<HostKey> WindowHost::pollKey() {
@@ -251,8 +244,7 @@ std::optional<HostKey> WindowHost::pollKey() {
     if (keys_.empty() && !eventsSeenEmpty_) takeEvents(false, 0);
     eventsSeenEmpty_ = false;
     throwIfStopped();
-    pollFoundNothing_ = keys_.empty();
-    if (pollFoundNothing_) return std::nullopt;
+    if (keys_.empty()) return std::nullopt;
     const HostKey key = keys_.front();
     keys_.pop_front();
     return key;
@@ -261,10 +253,6 @@ std::optional<HostKey> WindowHost::pollKey() {
 void WindowHost::idle(double seconds) {
     throwIfStopped();
     double now = steadySeconds();
-    if (pollFoundNothing_ && seconds < kQuietIdleSeconds && now - quietSince_ >= kQuietAfterSeconds) {
-        seconds = kQuietIdleSeconds;
-    }
-    pollFoundNothing_ = false;
     const double deadline = now + std::max(seconds, 0.0);
     for (;;) {
         if (blinkMatters_ && blinkShownAt(now) != shownBlinkOn_) {

@@ -56,11 +56,9 @@ public:
     void present(const CellGrid& cells) override;
     // Keys struck meanwhile are kept in order, up to kKeyQueueLimit.
     std::optional<HostKey> pollKey() override;
-    // Waits for window events up to `seconds` (any length, +infinity too),
-    // waking for the blink's next change when blinking text is on the
-    // screen; a key ends it early. After a quarter second in which the game
-    // only polled for keys, an idle that follows an empty pollKey lasts up
-    // to 10 ms however short it was asked to be, as on the terminal.
+    // Sleeps until the time is up (never, for +infinity), a key comes or a
+    // stop signal arrives, waking on the way only to turn the blink when
+    // blinking text is on the screen and to redraw a window that changed.
     void idle(double seconds) override;
     double secondsSinceMidnight() override;
     double steadySeconds() override;
@@ -103,15 +101,12 @@ private:
     CellGrid shown_{};
     bool haveShown_ = false;
     bool shownBlinkOn_ = true;
-    bool blinkMatters_ = false;  // the shown grid has blinking text
-    bool dropNextText_ = false;  // the text that follows an Alt key is its letter again
-    bool interrupted_ = false;   // Ctrl+C in the window
-    bool closed_ = false;        // the window was closed
-    bool pollFoundNothing_ = false;
-    bool eventsSeenEmpty_ = false;
-    bool lookFirst_ = true;  // SDL or Xlib may hold events the X descriptor does not show  // the last idle's wait
-                             // timed out with no event
-    double quietSince_ = 0.0;
+    bool blinkMatters_ = false;     // the shown grid has blinking text
+    bool dropNextText_ = false;     // the text that follows an Alt key is its letter again
+    bool interrupted_ = false;      // Ctrl+C in the window
+    bool closed_ = false;           // the window was closed
+    bool eventsSeenEmpty_ = false;  // the last idle's wait timed out with no event
+    bool lookFirst_ = true;         // SDL or Xlib may hold events the X descriptor does not show
 };
 
 }  // namespace kazoot
