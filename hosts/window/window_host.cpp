@@ -58,6 +58,13 @@ struct WindowHost::Sdl {
 
     Sdl() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
+        // A text screen changes a few times a second at most: SDL's software
+        // renderer draws it for a fraction of what a GL context costs, which
+        // on a machine without a graphics card (Mesa's software GL) is a
+        // fifth of a core for the blink alone. The environment may still
+        // choose (SDL_RENDER_DRIVER, SDL_FRAMEBUFFER_ACCELERATION).
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("no display");
     }
     ~Sdl() {
