@@ -11,6 +11,7 @@
 #include "console/host.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
+#include "hosts/window/window_layout.h"
 #include "hosts/window/window_signals.h"
 
 namespace kazoot {
@@ -86,8 +87,11 @@ private:
     bool takeEvents(bool waitFirst, int timeoutMs);
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
-    std::pair<int, int> compose();
+    SDL_Surface* windowSurface();
+    std::pair<ScreenPlace, bool> placeIn(SDL_Surface* surface) const;
+    void copyPart(SDL_Surface* surface, const ScreenPlace& place, const SDL_Rect& part, SDL_Rect& target);
     void draw();
+    void drawParts(const std::vector<SDL_Rect>& parts);
     void updateScreen(bool blinkOn);
 
     WindowOptions options_;
@@ -99,6 +103,9 @@ private:
     Spooler spooler_;
     std::deque<HostKey> keys_;
     CellGrid shown_{};
+    CellGrid drawn_{};  // the grid the window's picture shows
+    bool drawnBlinkOn_ = true;
+    bool fullRedraw_ = true;  // the window's picture is not the screen's (new, resized, exposed)
     bool haveShown_ = false;
     bool shownBlinkOn_ = true;
     bool blinkMatters_ = false;     // the shown grid has blinking text
