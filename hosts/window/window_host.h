@@ -27,7 +27,7 @@ struct WindowOptions {
 // in the PC monitor's shape.
 WindowOptions windowOptionsFromEnvironment();
 
-// What the window shows, read back from its renderer.
+// What the window shows, read back from its surface.
 struct WindowPicture {
     int width = 0;
     int height = 0;

@@ -1,5 +1,5 @@
 // The window host on SDL's dummy video driver: what it draws is read
-// back from its renderer and compared with the rasterizer's picture.
+// back from its surface and compared with the rasterizer's picture.
 
 #include "hosts/window/window_host.h"
 
