@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Processor use of the window host while the game waits at the main menu, in
-# Xvfb under openbox, as percent of one core over SECONDS (default 10) from
-# /proc/PID/stat (utime + stime), the way bench/idle_cpu.sh measures the
-# terminal host; then perf's task-clock over the same span when perf is there.
+# Processor use of the window host while the game waits, at the blinking
+# opening screen and at the main menu, in Xvfb under openbox, as percent of
+# one core over SECONDS (default 10) from /proc/PID/stat (utime + stime), the
+# way bench/idle_cpu.sh measures the terminal host; then perf's task-clock
+# over another such span when perf is there.
 #   tools/window_idle_cpu.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=$(realpath "${1:?usage: $0 BUILD_DIR [SECONDS]}")
@@ -29,18 +30,28 @@ game=$!
 until_ 'window=$(xdotool search --onlyvisible --pid "$game" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$window" ]'
 until_ 'timeout 2 xdotool windowactivate --sync "$window" >/dev/null 2>&1'
 shows() { timeout 5 import -window "$window" "$work/shot.png" && "$build/kazoot-image" compare "$work/shot.png" "$work/$1.png" >/dev/null; }
-for screen in opening prompt devotional; do
+
+# Processor use over the span, from /proc and from perf.
+measure() {
+    local hz before after
+    hz=$(getconf CLK_TCK)
+    before=$(awk '{print $14 + $15}' "/proc/$game/stat")
+    sleep "$seconds"
+    after=$(awk '{print $14 + $15}' "/proc/$game/stat")
+    awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v at="$1" \
+        'BEGIN { printf "window host %s: %.2f %% of one core over %d s (/proc)\n", at, 100 * t / hz / s, s }'
+    if command -v perf >/dev/null; then
+        perf stat -e task-clock -p "$game" -- sleep "$seconds" 2>&1 |
+            awk -v at="$1" -v s="$seconds" '/task-clock/ { ms = ($1 ~ /^</) ? 0 : $1; print "window host " at ": " ms " ms of processor time over " s " s (perf task-clock)" }'
+    fi
+}
+
+until_ "shows opening"
+measure "at the blinking opening screen"
+xdotool key space
+for screen in prompt devotional; do
     until_ "shows $screen"
     xdotool key space
 done
 until_ "shows menu"
-
-hz=$(getconf CLK_TCK)
-before=$(awk '{print $14 + $15}' "/proc/$game/stat")
-sleep "$seconds"
-after=$(awk '{print $14 + $15}' "/proc/$game/stat")
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "window host at the main menu: %.2f %% of one core over %d s (/proc)\n", 100 * t / hz / s, s }'
-if command -v perf >/dev/null; then
-    perf stat -e task-clock -p "$game" -- sleep "$seconds" 2>&1 | awk '/task-clock/ { ms = ($1 ~ /^</) ? 0 : $1; print "window host at the main menu: " ms " ms of processor time over '"$seconds"' s (perf task-clock)" }'
-fi
+measure "at the main menu"
