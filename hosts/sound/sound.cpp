@@ -129,14 +129,15 @@ struct SoundOutput::Worker {
         if (card == Card::closed || card == Card::untried) wake.notify_all();
     }
 
-    // Wait (with `lock` held) until the card has been tried once; whether it works.
+    // Wait (with `lock` held) until the card has opened once or failed to,
+    // asking for it if nothing has yet; whether it works.
     bool cardWorks(std::unique_lock<std::mutex>& lock) {
-        if (card == Card::untried) {
+        if (!everOpen && card != Card::failed) {
             tryCard = true;
-            wake.notify_all();
-            settled.wait_for(lock, kOutcomeWait, [this] { return card != Card::untried && card != Card::opening; });
+            wantCard();
+            settled.wait_for(lock, kOutcomeWait, [this] { return everOpen || card == Card::failed; });
         }
-        return card == Card::open || (card != Card::failed && everOpen);
+        return everOpen && card != Card::failed;
     }
 
     // The card's thread: open the card when sound is wanted, close it after
@@ -153,6 +154,8 @@ struct SoundOutput::Worker {
             lock.unlock();
             playUntilSilent(lock);
         }
+        lock.unlock();
+        SDL_TLSCleanup();  // SDL's per-thread data (its error text) goes with this thread
     }
 
     // Open the card, keep it open until a silence of `closeAfter` (or the

@@ -75,6 +75,7 @@ chmod +x "$KZ_TMP/muted"
 kz_start -g "$KZ_TMP/muted" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$KZ_TMP/tones"
 kz_reach_menu >/dev/null
 refused_count_beeps
+kz_wait_still 500 >/dev/null  # the device opens on a thread of its own: give it time to show up
 [ ! -e "$KZ_TMP/tones" ] || kz_fail "the muted game opened the sound device"
 kz_tmux kill-server
 kz_expect_gone

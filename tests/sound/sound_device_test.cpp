@@ -175,9 +175,10 @@ TEST(SoundDevice, CardOpensAtTheFirstToneAndClosesAfterASilence) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (scratch.path() / "audio.raw").c_str(), 1);
     {
+        const std::vector<std::string> before = otherThreads();
         SoundOutput sound(0.2);
         sound.silence();
-        EXPECT_EQ(otherThreads(), std::vector<std::string>{}) << "nothing runs before the first tone";
+        EXPECT_EQ(otherThreads(), before) << "nothing runs before the first tone";
 
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE("run of tones " + std::to_string(run));

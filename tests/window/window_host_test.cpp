@@ -1,4 +1,4 @@
-// The window host on SDL's offscreen video driver: what it draws is read
+// The window host on SDL's dummy video driver: what it draws is read
 // back from its renderer and compared with the rasterizer's picture.
 
 #include "hosts/window/window_host.h"
@@ -29,9 +29,12 @@ CellGrid sampleGrid() {
 class WindowHostTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The dummy driver draws into plain memory. The offscreen driver
+        // would load the GL driver, whose allocations the leak checker
+        // reports once it is unloaded, and its GL surfaces keep their first
+        // size when the window goes fullscreen.
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The offscreen driver's GL surfaces keep their first size: draw in software.
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
     }
 

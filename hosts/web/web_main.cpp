@@ -1,0 +1,56 @@
+#include <emscripten.h>
+
+#include <exception>
+#include <string>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/program_exit.h"
+#include "engine/game_state.h"
+#include "flow/startup.h"
+#include "hosts/web/web_host.h"
+
+namespace {
+
+// Where the build puts the pictures in the page's file system.
+constexpr const char* kImageFolder = "/images";
+
+// Tell the page how the game ended: status 0 the menu's quit key, else the
+// fatal report's or the failure's status, with a line saying why.
+EM_JS(void, pageEnded, (int status, const char* message), { kazootPage.ended(status, UTF8ToString(message)); });
+
+// The game on the page: from the opening picture to the menu's quit key. The
+// host lives only inside this function.
+[[noreturn]] void playOnPage() {
+    kazoot::WebHost host;
+    kazoot::Console console(host);
+    console.setImageFolder(kImageFolder);
+    kazoot::GameState state;
+    kazoot::startUp(console, state);
+}
+
+}  // namespace
+
+// Called by page.js: the Unicode glyph of a code page 437 code, for the text
+// of the grid and of the printed form.
+extern "C" EMSCRIPTEN_KEEPALIVE int kazoot_web_glyph(int code) {
+    return static_cast<int>(kazoot::cp437ToUnicode(static_cast<std::uint8_t>(code & 0xFF)));
+}
+
+// The program entry on the page: runs the game and tells the page how it ended.
+int main() {
+    int status = 1;
+    std::string message;
+    try {
+        playOnPage();
+    } catch (const kazoot::ProgramExit& exit) {
+        status = exit.status;
+        message = exit.message;
+    } catch (const std::exception& error) {
+        message = std::string("Kazoot stopped: ") + error.what();
+    } catch (...) {
+        message = "Kazoot stopped by an unexpected error.";
+    }
+    pageEnded(status, message.c_str());
+    return status;
+}
