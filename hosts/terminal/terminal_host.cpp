@@ -397,18 +397,13 @@ void TerminalHost::bell() {
     if (!sound_ || !sound_->bell()) beep();
 }
 
-// The spooler's waits are not the host's sleep: let stop signals interrupt them.
-PrinterResult TerminalHost::printerSend(std::string_view bytes) {
-    const SignalCatcher::StopsLetThrough stops(signals_);
-    return spooler_.send(bytes);
-}
+// The spooler sleeps with the stop signals let through and looks at the stop
+// request (see its constructor's argument).
+PrinterResult TerminalHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
 
 // A stop signal that came while the spooler was busy ends the game here.
 PrinterResult TerminalHost::printerFinish() {
-    PrinterResult result = [this] {
-        const SignalCatcher::StopsLetThrough stops(signals_);
-        return spooler_.finish();
-    }();
+    PrinterResult result = spooler_.finish();
     throwIfStopped();
     return result;
 }

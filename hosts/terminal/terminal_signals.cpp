@@ -54,14 +54,6 @@ sigset_t notedSignals() {
     return set;
 }
 
-// The stop signals as a set.
-sigset_t stopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kStopSignals) sigaddset(&set, signal);
-    return set;
-}
-
 // Put the terminal back with async-signal-safe calls only, then die of the signal.
 void onCrash(int signal) {
     const auto length = static_cast<std::size_t>(crashResetLength);
@@ -151,12 +143,5 @@ bool SignalCatcher::takeResize() {
     resized = 0;
     return true;
 }
-
-SignalCatcher::StopsLetThrough::StopsLetThrough(const SignalCatcher&) {
-    const sigset_t stops = stopSignals();
-    ::pthread_sigmask(SIG_UNBLOCK, &stops, &before_);
-}
-
-SignalCatcher::StopsLetThrough::~StopsLetThrough() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace kazoot

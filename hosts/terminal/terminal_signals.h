@@ -43,20 +43,6 @@ public:
     // noted signals let through.
     const sigset_t& waitMask() const { return waitMask_; }
 
-    // While one of these lives, stop signals reach the thread at once (and
-    // interrupt a blocking call with EINTR), for waits outside the host's
-    // own sleep, such as the print spooler's.
-    class StopsLetThrough {
-    public:
-        explicit StopsLetThrough(const SignalCatcher& catcher);
-        ~StopsLetThrough();
-        StopsLetThrough(const StopsLetThrough&) = delete;
-        StopsLetThrough& operator=(const StopsLetThrough&) = delete;
-
-    private:
-        sigset_t before_;
-    };
-
 private:
     sigset_t blockedBefore_;  // the thread's mask at construction
     sigset_t waitMask_;
