@@ -1,5 +1,8 @@
 #include "hosts/window/window_host.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -20,11 +23,6 @@ namespace kazoot {
 
 namespace {
 
-// As on the terminal: a game that has only polled for keys, drawing nothing
-// new, for a quarter second is waiting for the player, and its idles may
-// last 10 ms; keys still wake it at once.
-constexpr double kQuietAfterSeconds = 0.25;
-constexpr double kQuietIdleSeconds = 0.01;
 // The window's frame and the desktop's panels take some of the display.
 constexpr double kUsableShare = 0.9;
 
@@ -54,17 +52,29 @@ WindowOptions windowOptionsFromEnvironment() {
 // The SDL objects, released in the reverse order of their making.
 struct WindowHost::Sdl {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    RgbaImage pixels = RgbaImage(kScreenBytes);
+    RgbaImage pixels = RgbaImage(kScreenBytes);  // the screen as the rasterizer draws it
+    SDL_Surface* screen = nullptr;               // those pixels, for SDL
+    SDL_Surface* native = nullptr;               // the same in the window's own pixel format
 
     Sdl() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the game handles its own signals
+        // The window's surface in plain memory: a text screen changes a few
+        // cells at a time, which go to the display alone. Through a GL
+        // context (Mesa's software GL on a machine without a graphics card)
+        // the blink alone cost a fifth of a core. The environment may still
+        // ask for it (SDL_FRAMEBUFFER_ACCELERATION).
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("no display");
+        screen = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kScreenWidthPixels, kScreenHeightPixels, 32,
+                                                    kScreenWidthPixels * kBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+        if (screen == nullptr) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw sdlFailure("no memory for the screen");
+        }
     }
     ~Sdl() {
-        if (texture != nullptr) SDL_DestroyTexture(texture);
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (native != nullptr) SDL_FreeSurface(native);
+        SDL_FreeSurface(screen);
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -87,19 +97,15 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
                                     kScreenWidthPixels * scale, height * scale, flags);
     if (sdl_->window == nullptr) throw sdlFailure("no window");
     SDL_SetWindowMinimumSize(sdl_->window, kScreenWidthPixels / 2, height / 2);
-    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
-    if (sdl_->renderer == nullptr) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_SOFTWARE);
-    if (sdl_->renderer == nullptr) throw sdlFailure("no renderer");
-    sdl_->texture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                      kScreenWidthPixels, kScreenHeightPixels);
-    if (sdl_->texture == nullptr) throw sdlFailure("no texture");
-    // Square pixels are copied as blocks; the 4:3 shape stretches each scan
-    // line by about 1.35, which only smoothing shows evenly.
-    SDL_SetTextureScaleMode(sdl_->texture, options_.pcAspect ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(sdl_->window, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
+        x11Display_ = system.info.x11.display;
+        x11Fd_ = XConnectionNumber(system.info.x11.display);
+    }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     std::fill(sdl_->pixels.begin(), sdl_->pixels.end(), std::uint8_t{0});
-    SDL_UpdateTexture(sdl_->texture, nullptr, sdl_->pixels.data(), kScreenWidthPixels * kBytesPerPixel);
     draw();
 }
 
@@ -115,14 +121,40 @@ void WindowHost::throwIfStopped() const {
     if (closed_) throw ProgramExit{0, {}};
 }
 
-// Handle the events that are waiting, first waiting up to `timeoutMs` for
-// one (-1: until one comes) when `waitFirst`.
-void WindowHost::takeEvents(bool waitFirst, int timeoutMs) {
-    SDL_Event event;
-    if (waitFirst && timeoutMs != 0) {
-        if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) handle(event);
+// Sleep up to `timeoutMs` (-1: without end) until events may be waiting;
+// false when the time ran out with none. On X11 the sleep is on the X
+// connection and the signal pipe themselves: SDL's own wait looks at its
+// input a dozen times on each wake, which at the menu's hundred short waits
+// a second costs more than the terminal's whole host.
+bool WindowHost::waitForEvents(int timeoutMs) {
+    if (x11Display_ == nullptr) return SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
+    auto* display = static_cast<Display*>(x11Display_);
+    // Drawing, switching to fullscreen and handling events talk to the X
+    // server: they may queue SDL events, or take events off the connection
+    // with a reply, neither of which makes the descriptor readable. XPending
+    // flushes, takes those in and reads what the descriptor holds.
+    if (lookFirst_) {
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(display) > 0) return true;
+        lookFirst_ = false;
     }
-    while (SDL_PollEvent(&event) != 0) handle(event);
+    pollfd wake[2] = {{x11Fd_, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+    const int ready = ::poll(wake, 2, timeoutMs);
+    if (ready > 0 && (wake[1].revents & POLLIN) != 0) signals_->drainWake();
+    return ready != 0;  // an interrupted sleep looks again
+}
+
+// Handle the events that are waiting, first waiting up to `timeoutMs` for
+// one (-1: until one comes) when `waitFirst`. Returns whether there was any.
+bool WindowHost::takeEvents(bool waitFirst, int timeoutMs) {
+    if (waitFirst && timeoutMs != 0 && !waitForEvents(timeoutMs)) return false;
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+        any = true;
+    }
+    lookFirst_ = true;
+    return any;
 }
 
 // One window event: keys into the queue, a changed window redrawn.
@@ -135,7 +167,10 @@ void WindowHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: draw(); break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    fullRedraw_ = true;
+                    draw();
+                    break;
                 default: break;
             }
             break;
@@ -164,36 +199,110 @@ void WindowHost::handle(const SDL_Event& event) {
 
 void WindowHost::queueKey(HostKey key) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
-    quietSince_ = steadySeconds();
 }
 
-// Rasterize the shown grid in a blink phase into the texture.
+// Rasterize the shown grid in a blink phase, and bring what changed since
+// the last drawing to the window.
 void WindowHost::updateScreen(bool blinkOn) {
     rasterize(shown_, blinkOn, sdl_->pixels);
-    SDL_UpdateTexture(sdl_->texture, nullptr, sdl_->pixels.data(), kScreenWidthPixels * kBytesPerPixel);
+    // For each row of cells, the columns that look different now.
+    std::vector<SDL_Rect> changed;
+    for (int row = 0; row < kRows && !fullRedraw_; ++row) {
+        int first = kColumns;
+        int last = -1;
+        for (int column = 0; column < kColumns; ++column) {
+            const int k = row * kColumns + column;
+            const bool blinks = (shown_[k] & 0x8000) != 0 || (drawn_[k] & 0x8000) != 0;
+            if (shown_[k] != drawn_[k] || (blinks && blinkOn != drawnBlinkOn_)) {
+                first = std::min(first, column);
+                last = column;
+            }
+        }
+        if (last >= 0) {
+            changed.push_back({first * kCellWidthPixels, row * kCellHeightPixels, (last - first + 1) * kCellWidthPixels,
+                               kCellHeightPixels});
+        }
+    }
+    drawn_ = shown_;
+    drawnBlinkOn_ = blinkOn;
     shownBlinkOn_ = blinkOn;
+    if (fullRedraw_) {
+        draw();
+    } else if (!changed.empty()) {
+        drawParts(changed);
+    }
 }
 
-// Put the texture in the renderer's picture, letterboxed; the size of the
-// drawing area is returned.
-std::pair<int, int> WindowHost::compose() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(sdl_->renderer, &width, &height);
-    const ScreenPlace place = placeScreen(width, height, options_.pcAspect);
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    // The whole drawing area, even when its change of size is still on its way.
-    SDL_RenderSetViewport(sdl_->renderer, nullptr);
-    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_->renderer);
-    SDL_RenderCopy(sdl_->renderer, sdl_->texture, nullptr, &target);
-    return {width, height};
+// The screen's place in the window's surface, and whether each of its
+// pixels is a whole block there (then parts of it can be drawn alone).
+std::pair<ScreenPlace, bool> WindowHost::placeIn(SDL_Surface* surface) const {
+    const ScreenPlace place = placeScreen(surface->w, surface->h, options_.pcAspect);
+    const int scale = place.width / kScreenWidthPixels;
+    const bool blocks =
+        scale >= 1 && place.width == scale * kScreenWidthPixels && place.height == scale * kScreenHeightPixels;
+    return {place, blocks};
 }
 
-// Show the screen in the window.
+// Copy a part of the screen (720 x 400 pixels) to its place in the surface.
+void WindowHost::copyPart(SDL_Surface* surface, const ScreenPlace& place, const SDL_Rect& part, SDL_Rect& target) {
+    SDL_Rect from = part;
+    SDL_Rect into = part;
+    SDL_BlitSurface(sdl_->screen, &from, sdl_->native, &into);  // into the window's pixel format, one to one
+    const long long x0 = part.x, y0 = part.y, x1 = part.x + part.w, y1 = part.y + part.h;
+    const int left = place.x + static_cast<int>(x0 * place.width / kScreenWidthPixels);
+    const int top = place.y + static_cast<int>(y0 * place.height / kScreenHeightPixels);
+    const int right = place.x + static_cast<int>(x1 * place.width / kScreenWidthPixels);
+    const int bottom = place.y + static_cast<int>(y1 * place.height / kScreenHeightPixels);
+    target = {left, top, right - left, bottom - top};
+    from = part;
+    // Square pixels as blocks; the 4:3 shape (about 1.35 lines a scan line)
+    // or a screen shrunk to fit show evenly only smoothed.
+    if (placeIn(surface).second || SDL_SoftStretchLinear(sdl_->native, &from, surface, &target) != 0) {
+        SDL_Rect into2 = target;
+        SDL_BlitScaled(sdl_->native, &from, surface, &into2);
+    }
+}
+
+// The window's surface, with the screen's copy in its pixel format ready.
+SDL_Surface* WindowHost::windowSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
+    if (surface == nullptr) return nullptr;
+    if (sdl_->native == nullptr || sdl_->native->format->format != surface->format->format) {
+        if (sdl_->native != nullptr) SDL_FreeSurface(sdl_->native);
+        sdl_->native = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPixels, kScreenHeightPixels,
+                                                      surface->format->BitsPerPixel, surface->format->format);
+        fullRedraw_ = true;
+    }
+    return sdl_->native != nullptr ? surface : nullptr;
+}
+
+// Draw the whole window: the screen in its place, black around it.
 void WindowHost::draw() {
-    compose();
-    SDL_RenderPresent(sdl_->renderer);
+    lookFirst_ = true;
+    SDL_Surface* surface = windowSurface();
+    if (surface == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const ScreenPlace place = placeIn(surface).first;
+    SDL_Rect target;
+    copyPart(surface, place, SDL_Rect{0, 0, kScreenWidthPixels, kScreenHeightPixels}, target);
+    SDL_UpdateWindowSurface(sdl_->window);
+    fullRedraw_ = false;
+}
+
+// Draw only the given parts of the screen, where each pixel is a block;
+// anything else is drawn whole.
+void WindowHost::drawParts(const std::vector<SDL_Rect>& parts) {
+    lookFirst_ = true;
+    SDL_Surface* surface = windowSurface();
+    if (surface == nullptr) return;
+    const auto [place, blocks] = placeIn(surface);
+    if (!blocks || fullRedraw_) {
+        draw();
+        return;
+    }
+    std::vector<SDL_Rect> targets(parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) copyPart(surface, place, parts[k], targets[k]);
+    SDL_UpdateWindowSurfaceRects(sdl_->window, targets.data(), static_cast<int>(targets.size()));
 }
 
 void WindowHost::present(const CellGrid& cells) {
@@ -204,16 +313,16 @@ void WindowHost::present(const CellGrid& cells) {
     haveShown_ = true;
     blinkMatters_ = hasVisibleBlink(cells);
     updateScreen(blinkOn);
-    draw();
-    quietSince_ = steadySeconds();
 }
 
 std::optional<HostKey> WindowHost::pollKey() {
     throwIfStopped();
-    if (keys_.empty()) takeEvents(false, 0);
+    // Right after a wait that timed out there is nothing new: skip the look,
+    // which would cost as much as the wait itself at the menu.
+    if (keys_.empty() && !eventsSeenEmpty_) takeEvents(false, 0);
+    eventsSeenEmpty_ = false;
     throwIfStopped();
-    pollFoundNothing_ = keys_.empty();
-    if (pollFoundNothing_) return std::nullopt;
+    if (keys_.empty()) return std::nullopt;
     const HostKey key = keys_.front();
     keys_.pop_front();
     return key;
@@ -222,21 +331,17 @@ std::optional<HostKey> WindowHost::pollKey() {
 void WindowHost::idle(double seconds) {
     throwIfStopped();
     double now = steadySeconds();
-    if (pollFoundNothing_ && seconds < kQuietIdleSeconds && now - quietSince_ >= kQuietAfterSeconds) {
-        seconds = kQuietIdleSeconds;
-    }
-    pollFoundNothing_ = false;
     const double deadline = now + std::max(seconds, 0.0);
     for (;;) {
         if (blinkMatters_ && blinkShownAt(now) != shownBlinkOn_) {
             updateScreen(blinkShownAt(now));
-            draw();
         }
         if (now >= deadline) return;
         double wakeAt = deadline;
         if (blinkMatters_) wakeAt = std::min(wakeAt, nextBlinkToggle(now));
         const double ms = std::ceil((wakeAt - now) * 1000.0);
-        takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
+        eventsSeenEmpty_ =
+            !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
         throwIfStopped();
         if (!keys_.empty()) return;
         now = steadySeconds();
@@ -277,12 +382,14 @@ PrinterResult WindowHost::printerSend(std::string_view bytes) { return spooler_.
 PrinterResult WindowHost::printerFinish() { return spooler_.finish(); }
 
 WindowPicture WindowHost::picture() {
-    const auto [width, height] = compose();
-    WindowPicture picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * kBytesPerPixel)};
-    const bool read = SDL_RenderReadPixels(sdl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(),
-                                           width * kBytesPerPixel) == 0;
-    SDL_RenderPresent(sdl_->renderer);
-    if (!read) throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    SDL_Surface* surface = windowSurface();
+    if (surface == nullptr) throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    WindowPicture picture{surface->w, surface->h,
+                          std::vector<std::uint8_t>(std::size_t(surface->w) * surface->h * kBytesPerPixel)};
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), surface->w * kBytesPerPixel) != 0) {
+        throw std::runtime_error(std::string("cannot read the window back: ") + SDL_GetError());
+    }
     return picture;
 }
 
@@ -290,7 +397,8 @@ bool WindowHost::isFullscreen() const { return (SDL_GetWindowFlags(sdl_->window)
 
 void WindowHost::toggleFullscreen() {
     SDL_SetWindowFullscreen(sdl_->window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    draw();
+    fullRedraw_ = true;
+    draw();  // and look for the events the switch queued
 }
 
 }  // namespace kazoot

@@ -11,6 +11,7 @@
 #include "console/host.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
+#include "hosts/window/window_layout.h"
 #include "hosts/window/window_signals.h"
 
 namespace kazoot {
@@ -26,7 +27,7 @@ struct WindowOptions {
 // in the PC monitor's shape.
 WindowOptions windowOptionsFromEnvironment();
 
-// What the window shows, read back from its renderer.
+// What the window shows, read back from its surface.
 struct WindowPicture {
     int width = 0;
     int height = 0;
@@ -56,11 +57,9 @@ public:
     void present(const CellGrid& cells) override;
     // Keys struck meanwhile are kept in order, up to kKeyQueueLimit.
     std::optional<HostKey> pollKey() override;
-    // Waits for window events up to `seconds` (any length, +infinity too),
-    // waking for the blink's next change when blinking text is on the
-    // screen; a key ends it early. After a quarter second in which the game
-    // only polled for keys, an idle that follows an empty pollKey lasts up
-    // to 10 ms however short it was asked to be, as on the terminal.
+    // Sleeps until the time is up (never, for +infinity), a key comes or a
+    // stop signal arrives, waking on the way only to turn the blink when
+    // blinking text is on the screen and to redraw a window that changed.
     void idle(double seconds) override;
     double secondsSinceMidnight() override;
     double steadySeconds() override;
@@ -83,29 +82,38 @@ public:
 private:
     struct Sdl;  // the SDL objects, released in order
 
+    bool waitForEvents(int timeoutMs);
     void throwIfStopped() const;
-    void takeEvents(bool waitFirst, int timeoutMs);
+    bool takeEvents(bool waitFirst, int timeoutMs);
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
-    std::pair<int, int> compose();
+    SDL_Surface* windowSurface();
+    std::pair<ScreenPlace, bool> placeIn(SDL_Surface* surface) const;
+    void copyPart(SDL_Surface* surface, const ScreenPlace& place, const SDL_Rect& part, SDL_Rect& target);
     void draw();
+    void drawParts(const std::vector<SDL_Rect>& parts);
     void updateScreen(bool blinkOn);
 
     WindowOptions options_;
     std::unique_ptr<Sdl> sdl_;
+    void* x11Display_ = nullptr;  // the X connection when SDL draws through X11
+    int x11Fd_ = -1;
     std::optional<WindowSignals> signals_;
     std::optional<SoundOutput> sound_;
     Spooler spooler_;
     std::deque<HostKey> keys_;
     CellGrid shown_{};
+    CellGrid drawn_{};  // the grid the window's picture shows
+    bool drawnBlinkOn_ = true;
+    bool fullRedraw_ = true;  // the window's picture is not the screen's (new, resized, exposed)
     bool haveShown_ = false;
     bool shownBlinkOn_ = true;
-    bool blinkMatters_ = false;  // the shown grid has blinking text
-    bool dropNextText_ = false;  // the text that follows an Alt key is its letter again
-    bool interrupted_ = false;   // Ctrl+C in the window
-    bool closed_ = false;        // the window was closed
-    bool pollFoundNothing_ = false;
-    double quietSince_ = 0.0;
+    bool blinkMatters_ = false;     // the shown grid has blinking text
+    bool dropNextText_ = false;     // the text that follows an Alt key is its letter again
+    bool interrupted_ = false;      // Ctrl+C in the window
+    bool closed_ = false;           // the window was closed
+    bool eventsSeenEmpty_ = false;  // the last idle's wait timed out with no event
+    bool lookFirst_ = true;         // SDL or Xlib may hold events the X descriptor does not show
 };
 
 }  // namespace kazoot

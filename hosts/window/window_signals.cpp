@@ -15,7 +15,8 @@ namespace {
 
 // What the handler reaches: process-wide, set before it is installed.
 volatile std::sig_atomic_t stopSignal = 0;
-volatile std::sig_atomic_t wakeFd = -1;
+volatile std::sig_atomic_t watcherFd = -1;
+volatile std::sig_atomic_t waitFd = -1;
 bool installed = false;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
@@ -28,9 +29,10 @@ constexpr char kQuitByte = 'q';    // the watcher is to stop
 void onStop(int signal) {
     const int savedErrno = errno;
     stopSignal = signal;
-    if (wakeFd >= 0) {
-        const char byte = kSignalByte;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd, &byte, 1);
+    const char byte = kSignalByte;
+    for (const int fd : {static_cast<int>(watcherFd), static_cast<int>(waitFd)}) {
+        if (fd >= 0) [[maybe_unused]]
+            const ssize_t n = ::write(fd, &byte, 1);
     }
     errno = savedErrno;
 }
@@ -41,10 +43,16 @@ WindowSignals::WindowSignals() : eventType_(SDL_RegisterEvents(1)) {
     if (installed) throw std::logic_error("signal handling is already set up");
     if (eventType_ == static_cast<Uint32>(-1)) throw std::runtime_error("cannot register an SDL event");
     if (::pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for signals");
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+        throw std::runtime_error("cannot make a pipe for signals");
+    }
     ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK);  // a full pipe never blocks the handler
     installed = true;
     stopSignal = 0;
-    wakeFd = pipe_[1];
+    watcherFd = pipe_[1];
+    waitFd = wake_[1];
     watcher_ = std::thread([this] { watch(); });
     std::size_t slot = 0;
     for (int signal : kStopSignals) {
@@ -62,13 +70,19 @@ WindowSignals::~WindowSignals() {
     while (::write(pipe_[1], &byte, 1) < 0 && errno == EINTR) {
     }
     watcher_.join();
-    wakeFd = -1;
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    watcherFd = -1;
+    waitFd = -1;
+    for (const int fd : {pipe_[0], pipe_[1], wake_[0], wake_[1]}) ::close(fd);
     installed = false;
 }
 
 int WindowSignals::pendingStop() const { return stopSignal; }
+
+void WindowSignals::drainWake() const {
+    char bytes[64];
+    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+}
 
 // Turn each signal's byte into an SDL event until told to stop.
 void WindowSignals::watch() {

@@ -26,11 +26,17 @@ public:
     // The SDL event type pushed when a signal arrives.
     Uint32 eventType() const { return eventType_; }
 
+    // A descriptor that turns readable when a signal arrives, for a wait
+    // that sleeps on descriptors of its own; drainWake() empties it.
+    int wakeFd() const { return wake_[0]; }
+    void drainWake() const;
+
 private:
     void watch();
 
     Uint32 eventType_;
-    int pipe_[2] = {-1, -1};
+    int pipe_[2] = {-1, -1};  // to the watcher thread
+    int wake_[2] = {-1, -1};  // to a wait on descriptors
     std::thread watcher_;
 };
 

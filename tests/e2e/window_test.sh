@@ -2,7 +2,8 @@
 # The game in its window on a real X server (Xvfb): keys from xdotool,
 # screenshots of the whole display checked pixel for pixel against the
 # picture tool's rendering of the same screens, enlarged by a whole factor.
-# Every wait polls against a deadline; nothing sleeps to wait.
+# Every wait polls against a deadline, and each X client it runs has a
+# time limit of its own; nothing sleeps to wait.
 #   tests/e2e/window_test.sh /path/to/kazoot
 set -uo pipefail
 KAZOOT=$(realpath "${1:?usage: $0 /path/to/kazoot}")
@@ -56,7 +57,7 @@ expect_screen() {
 
 # Whether the window's drawing area shows the screen NAME (see compare.out).
 shows() {
-    import -window "$WINDOW" "$TMP/last.png" 2>/dev/null &&
+    timeout 5 import -window "$WINDOW" "$TMP/last.png" 2>/dev/null &&
         "$TOOL" compare "$TMP/last.png" "$TMP/$1.png" "$TMP/$1-off.png" >"$TMP/compare.out"
 }
 wait_for_screen() { until_ "shows $1" "the window to show the screen $1 ($(cat "$TMP/compare.out" 2>/dev/null))"; }
@@ -73,9 +74,11 @@ start_game() {
     (cd "$TMP" && exec "$KAZOOT" --window 2>"$TMP/stderr") &
     GAME_PID=$!
     until_ 'WINDOW=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$WINDOW" ]' "the window to open"
-    until_ 'xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
+    until_ 'timeout 2 xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
 }
-keys() { xdotool key --window "$WINDOW" --clearmodifiers "$@"; }
+# To the focused window through XTEST, so the server sees every key go up
+# again, even after the game has gone.
+keys() { xdotool key --clearmodifiers "$@"; }
 
 # From the opening picture to the menu, each screen checked as it comes.
 reach_menu() {
@@ -112,7 +115,7 @@ start_game
 [ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
 reach_menu
 keys 1
-xdotool type --window "$WINDOW" 3
+xdotool type 3
 wait_for_screen_at count 2 0 0
 
 case_ "F11 and Alt+Enter fill the display and come back, the screen centred"

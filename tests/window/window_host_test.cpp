@@ -1,5 +1,5 @@
 // The window host on SDL's dummy video driver: what it draws is read
-// back from its renderer and compared with the rasterizer's picture.
+// back from its surface and compared with the rasterizer's picture.
 
 #include "hosts/window/window_host.h"
 
@@ -194,6 +194,32 @@ TEST_F(WindowHostTest, ATerminationSignalEndsAWaitWithoutEnd) {
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_EQ(ended.message, "Kazoot was ended by a termination signal.");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace kazoot
+
+namespace kazoot {
+namespace {
+
+TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    try {
+        WindowHost host(WindowOptions{true, false, false});
+        ADD_FAILURE() << "a window opened without a display";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("cannot open a window"), std::string::npos) << error.what();
+    }
+    if (before != nullptr) {
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+    // The signal handling was given back: a second host can start.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_NO_THROW(WindowHost(WindowOptions{true, false, false}));
 }
 
 }  // namespace
