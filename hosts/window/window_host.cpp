@@ -199,6 +199,7 @@ void WindowHost::handle(const SDL_Event& event) {
 
 void WindowHost::queueKey(HostKey key) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
+    ++keysQueued_;
 }
 
 // Rasterize the shown grid in a blink phase, and bring what changed since
@@ -331,6 +332,7 @@ std::optional<HostKey> WindowHost::pollKey() {
 void WindowHost::idle(double seconds) {
     throwIfStopped();
     double now = steadySeconds();
+    const std::uint64_t queuedBefore = keysQueued_;
     const double deadline = now + std::max(seconds, 0.0);
     for (;;) {
         if (blinkMatters_ && blinkShownAt(now) != shownBlinkOn_) {
@@ -343,7 +345,7 @@ void WindowHost::idle(double seconds) {
         eventsSeenEmpty_ =
             !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
         throwIfStopped();
-        if (!keys_.empty()) return;
+        if (keysQueued_ != queuedBefore) return;  // a new key; one already waiting does not end the idle
         now = steadySeconds();
     }
 }

@@ -57,7 +57,7 @@ public:
     void present(const CellGrid& cells) override;
     // Keys struck meanwhile are kept in order, up to kKeyQueueLimit.
     std::optional<HostKey> pollKey() override;
-    // Sleeps until the time is up (never, for +infinity), a key comes or a
+    // Sleeps until the time is up (never, for +infinity), a new key comes or a
     // stop signal arrives, waking on the way only to turn the blink when
     // blinking text is on the screen and to redraw a window that changed.
     void idle(double seconds) override;
@@ -102,6 +102,7 @@ private:
     std::optional<SoundOutput> sound_;
     Spooler spooler_;
     std::deque<HostKey> keys_;
+    std::uint64_t keysQueued_ = 0;  // keys ever queued, so an idle sees a new one
     CellGrid shown_{};
     CellGrid drawn_{};  // the grid the window's picture shows
     bool drawnBlinkOn_ = true;

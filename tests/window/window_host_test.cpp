@@ -157,6 +157,24 @@ TEST_F(WindowHostTest, AWaitWithoutEndReturnsWhenAKeyComes) {
     EXPECT_EQ(host.pollKey(), (HostKey{false, ' '}));
 }
 
+TEST_F(WindowHostTest, AKeyAlreadyWaitingDoesNotEndAnIdle) {
+    strike(SDLK_a, KMOD_NONE, "a");
+    strike(SDLK_b, KMOD_NONE, "b");
+    ASSERT_EQ(host.pollKey(), (HostKey{false, 'a'}));  // b waits in the host now
+    std::thread later([] {                             // an event that is not a key wakes the wait on the way
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&exposed);
+    });
+    const double start = host.steadySeconds();
+    host.idle(0.2);  // a timed hold that reads no keys, as the console's delay
+    later.join();
+    EXPECT_GE(host.steadySeconds() - start, 0.2);
+    EXPECT_EQ(host.pollKey(), (HostKey{false, 'b'}));
+}
+
 TEST_F(WindowHostTest, FullscreenGoesAndComesBack) {
     EXPECT_FALSE(host.isFullscreen());
     strike(SDLK_F11);
