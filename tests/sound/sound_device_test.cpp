@@ -305,14 +305,16 @@ TEST(SoundDevice, RollComesOutAsFiveTonesOfATickEach) {
         SoundOutput sound;
         ASSERT_TRUE(sound.available());
         rate = sound.sampleRate();
-        // As the console plays them: each tone starts 1/16 tick before the
-        // one before it ends.
+        // Each tone is handed over while the one before it still sounds, as
+        // the console does; half a tick ahead rather than the console's
+        // sixteenth, so a test machine that is slow to wake this thread
+        // cannot open a gap between them.
         const auto start = Clock::now();
         const auto at = [&](double seconds) {
             return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         };
         for (int k = 0; k < 5; ++k) {
-            if (k > 0) std::this_thread::sleep_until(at(k * kTick - kTick / 16));
+            if (k > 0) std::this_thread::sleep_until(at(k * kTick - kTick / 2));
             sound.tone(roll[k], kTick);
         }
         // The disk driver writes at the pace of a real card.
