@@ -20,6 +20,7 @@ bench_compile() {
     c++ -std=c++20 -O2 -I"$BENCH_ROOT" -I"$BENCH_BUILD/generated" "$BENCH_ROOT/bench/$name.cpp" \
         "$BENCH_BUILD/hosts/terminal/libkazoot_terminal.a" "$BENCH_BUILD/hosts/sound/libkazoot_sound.a" \
         "$BENCH_BUILD/hosts/spooler/libkazoot_spooler.a" "$BENCH_BUILD/hosts/scripted/libkazoot_scripted.a" \
+        "$BENCH_BUILD/hosts/clock/libkazoot_clock.a" \
         "$BENCH_BUILD/libkazoot_core.a" \
         $(pkg-config --libs ncursesw sdl2 alsa) -pthread -o "$BENCH_BUILD/bench/$name"
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/program_exit.h"
+#include "hosts/clock/clock.h"
 #include "hosts/terminal/terminal_description.h"
 #include "hosts/terminal/terminal_keys.h"
 
@@ -369,20 +370,10 @@ void TerminalHost::idle(double seconds) {
 }
 
 // Local time of day in seconds since midnight, with its fraction.
-double TerminalHost::secondsSinceMidnight() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double TerminalHost::secondsSinceMidnight() { return localSecondsSinceMidnight(); }
 
 // Seconds on the monotonic clock.
-double TerminalHost::steadySeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double TerminalHost::steadySeconds() { return monotonicSeconds(); }
 
 void TerminalHost::startTone(double frequencyHz, double seconds) {
     if (sound_) sound_->tone(frequencyHz, seconds);

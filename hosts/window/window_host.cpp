@@ -8,7 +8,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 
 #include "console/program_exit.h"
 #include "console/raster.h"
+#include "hosts/clock/clock.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
 
@@ -351,20 +351,10 @@ void WindowHost::idle(double seconds) {
 }
 
 // Local time of day in seconds since midnight, with its fraction.
-double WindowHost::secondsSinceMidnight() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double WindowHost::secondsSinceMidnight() { return localSecondsSinceMidnight(); }
 
 // Seconds on the monotonic clock.
-double WindowHost::steadySeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+double WindowHost::steadySeconds() { return monotonicSeconds(); }
 
 void WindowHost::startTone(double frequencyHz, double seconds) {
     if (sound_) sound_->tone(frequencyHz, seconds);
