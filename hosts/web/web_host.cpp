@@ -2,16 +2,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kazoot {
 
 namespace {
-
-constexpr double kQuietSeconds = 0.25;      // no key and nothing new for this long: the player is away
-constexpr double kAwayIdleSeconds = 0.010;  // the shortest idle once the player is away
 
 // The page's side of the host, in web/page.js (the object kazootPage).
 
@@ -61,8 +56,6 @@ void WebHost::present(const CellGrid& cells) {
     haveShown_ = true;
     blinking_ = hasVisibleBlink(shown_);
     blinkOn_ = blinkShownAt(pageNow());
-    lastNewsSeconds_ = pageNow();
-    newsSinceIdle_ = true;
     draw();
 }
 
@@ -75,10 +68,7 @@ void WebHost::draw() {
 // The oldest queued key, if any.
 std::optional<HostKey> WebHost::pollKey() {
     const int key = pageNextKey();
-    lastPollEmpty_ = key < 0;
     if (key < 0) return std::nullopt;
-    lastNewsSeconds_ = pageNow();
-    newsSinceIdle_ = true;
     return HostKey{(key & 0x100) != 0, static_cast<std::uint8_t>(key & 0xFF)};
 }
 
@@ -88,13 +78,6 @@ std::optional<HostKey> WebHost::pollKey() {
 // look at the clock again anyway.
 void WebHost::idle(double seconds) {
     double now = pageNow();
-    if (lastPollEmpty_ && !clockRead_ && !newsSinceIdle_) {
-        seconds = std::numeric_limits<double>::infinity();  // the game goes round waiting for a key
-    } else if (lastPollEmpty_ && now - lastNewsSeconds_ >= kQuietSeconds) {
-        seconds = std::max(seconds, kAwayIdleSeconds);
-    }
-    clockRead_ = false;
-    newsSinceIdle_ = false;
     const double deadline = now + seconds;  // +infinity stays +infinity
     for (;;) {
         const double toggle = blinking_ ? nextBlinkToggle(now) : deadline;
@@ -110,15 +93,9 @@ void WebHost::idle(double seconds) {
     }
 }
 
-double WebHost::secondsSinceMidnight() {
-    clockRead_ = true;
-    return pageSecondsSinceMidnight();
-}
+double WebHost::secondsSinceMidnight() { return pageSecondsSinceMidnight(); }
 
-double WebHost::steadySeconds() {
-    clockRead_ = true;
-    return pageNow();
-}
+double WebHost::steadySeconds() { return pageNow(); }
 
 void WebHost::startTone(double frequencyHz, double seconds) { pageTone(frequencyHz, seconds); }
 

@@ -25,14 +25,9 @@ public:
     // The oldest key the page queued, if any.
     std::optional<HostKey> pollKey() override;
     // Returns to the browser until the deadline or a key; +infinity waits for
-    // a key alone. Blinking text is redrawn on its beat meanwhile. Two waits
-    // last longer than asked, so that a tab left alone costs next to nothing:
-    // when, since the last idle, the game found no key, read no clock and
-    // drew nothing new, it is going round a loop that waits for a key alone
-    // (and cannot tell how long the wait was), so the idle lasts until a key
-    // comes; and after a quarter second in which the game only polled for
-    // keys and drew nothing new, an idle that follows an empty pollKey lasts
-    // up to 10 ms.
+    // a key alone (the console asks for that when the game only waits for
+    // one, so a tab left alone costs next to nothing). Blinking text is
+    // redrawn on its beat meanwhile.
     void idle(double seconds) override;
     double secondsSinceMidnight() override;
     double steadySeconds() override;
@@ -50,15 +45,11 @@ private:
     void draw();
 
     CellGrid shown_{};
-    bool haveShown_ = false;        // the canvas shows shown_
-    bool blinking_ = false;         // shown_ looks different in the two blink phases
-    bool blinkOn_ = true;           // the phase the canvas shows
-    double lastNewsSeconds_ = 0.0;  // steady time of the last key or new picture
-    bool lastPollEmpty_ = false;    // the last pollKey found no key
-    bool clockRead_ = true;         // the game read a clock since the last idle
-    bool newsSinceIdle_ = true;     // a key or a new picture since the last idle
-    RgbaImage pixels_;              // the canvas's picture, kScreenBytes
-    std::string printJob_;          // bytes of the job being printed
+    bool haveShown_ = false;  // the canvas shows shown_
+    bool blinking_ = false;   // shown_ looks different in the two blink phases
+    bool blinkOn_ = true;     // the phase the canvas shows
+    RgbaImage pixels_;        // the canvas's picture, kScreenBytes
+    std::string printJob_;    // bytes of the job being printed
 };
 
 }  // namespace kazoot
