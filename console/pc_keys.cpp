@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "console/cp437.h"
+
 namespace kazoot {
 
 namespace {
@@ -70,6 +72,17 @@ std::optional<HostKey> pcAltKey(char32_t character) {
     if (character == U'-') return HostKey{true, 130};
     if (character == U'=') return HostKey{true, 131};
     return std::nullopt;
+}
+
+// The PC key for a typed character.
+std::optional<HostKey> pcTypedKey(char32_t character) {
+    if (character == U'\r' || character == U'\n') return HostKey{false, ascii::enter};
+    if (character == 0x7F) return HostKey{false, ascii::backspace};  // what most terminals send for Backspace
+    if (character == 0) return std::nullopt;                         // Ctrl+Space: no PC key gives an ordinary code 0
+    if (character < 0x80) return HostKey{false, static_cast<std::uint8_t>(character)};
+    const auto code = unicodeToCp437(character);
+    if (!code || *code == ascii::backspace || *code == ascii::enter || *code == ascii::escape) return std::nullopt;
+    return HostKey{false, *code};
 }
 
 }  // namespace kazoot

@@ -78,4 +78,11 @@ std::optional<HostKey> pcKey(PcKeyName name, PcModifiers modifiers = {});
 // nothing for other characters.
 std::optional<HostKey> pcAltKey(char32_t character);
 
+// The PC key for a typed character (a Unicode code point), if it has one:
+// Return as CR or LF is 13, DEL is Backspace (8), other ASCII its own code,
+// glyphs of code page 437 their code. NUL (Ctrl+Space), glyphs the PC set
+// lacks, and glyphs whose code is that of Backspace, Return or Escape (they
+// would act as those keys) give nothing.
+std::optional<HostKey> pcTypedKey(char32_t character);
+
 }  // namespace kazoot

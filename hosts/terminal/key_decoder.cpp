@@ -220,16 +220,6 @@ EscapeWait escapeWaitFor(const char* escdelay) {
     return wait;
 }
 
-std::optional<HostKey> keyForCharacter(char32_t character) {
-    if (character == U'\r' || character == U'\n') return HostKey{false, ascii::enter};
-    if (character == 0x7F) return HostKey{false, ascii::backspace};  // what most terminals send for Backspace
-    if (character == 0) return std::nullopt;                         // Ctrl+Space: no PC key gives an ordinary code 0
-    if (character < 0x80) return HostKey{false, static_cast<std::uint8_t>(character)};
-    const auto code = unicodeToCp437(character);
-    if (!code || *code == ascii::backspace || *code == ascii::enter || *code == ascii::escape) return std::nullopt;
-    return HostKey{false, *code};
-}
-
 KeyDecoder::KeyDecoder(std::vector<KnownSequence> known, EscapeWait wait) : wait_(wait) {
     // CSI and SS3 sequences are read by their grammar alone, the same under
     // every TERM (the vt100 description calls its keypad's keys F5-F10);
@@ -256,13 +246,13 @@ Decoded decodeFront(std::string_view s, const std::vector<KnownSequence>& known,
     if (at(0) != kEsc) {  // a character, in UTF-8
         const std::size_t length = utf8Length(at(0));
         if (length == 0) return {true, 1, std::nullopt};
-        if (length == 1) return {true, 1, keyForCharacter(at(0))};
+        if (length == 1) return {true, 1, pcTypedKey(at(0))};
         for (std::size_t i = 1; i < length; ++i) {
             if (i >= size) return unfinished(size);
             if (!isContinuation(at(i))) return {true, i, std::nullopt};  // broken: the byte starts afresh
         }
         const auto point = utf8Decode(s.substr(0, length));
-        return {true, length, point ? keyForCharacter(*point) : std::nullopt};
+        return {true, length, point ? pcTypedKey(*point) : std::nullopt};
     }
 
     if (size == 1) return unfinished(1, escapeKey());

@@ -35,13 +35,6 @@ struct EscapeWait {
 // longer ESCDELAY lengthens the wait within a sequence too.
 EscapeWait escapeWaitFor(const char* escdelay);
 
-// The PC key for a typed character (a Unicode code point), if it has one:
-// Return as CR or LF is 13, DEL is Backspace (8), other ASCII its own code,
-// glyphs of code page 437 their code. NUL (Ctrl+Space), glyphs the PC set
-// lacks, and glyphs whose code is that of Backspace, Return or Escape (they
-// would act as those keys) give nothing.
-std::optional<HostKey> keyForCharacter(char32_t character);
-
 // Turns the bytes a terminal sends into the PC's keys. Every escape sequence
 // is consumed whole: CSI (ESC [ ...) and SS3 (ESC O ...) with any parameters,
 // whatever the terminal description lists; those the PC keyboard has become

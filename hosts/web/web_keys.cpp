@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "console/cp437.h"
-
 namespace kazoot {
 
 namespace {
@@ -20,11 +18,7 @@ constexpr int kAltBit = 4;
 // The PC key for a page key, through the shared tables.
 std::optional<HostKey> webKeyFor(const PageKey& key) {
     switch (key.kind) {
-        case PageKey::Kind::typed: {
-            const auto code = unicodeToCp437(key.value);
-            if (!code) return std::nullopt;
-            return HostKey{false, *code};
-        }
+        case PageKey::Kind::typed: return pcTypedKey(key.value);
         case PageKey::Kind::control:
             if (key.value == ascii::enter || key.value == ascii::escape || key.value == ascii::backspace) {
                 return HostKey{false, static_cast<std::uint8_t>(key.value)};

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "console/cp437.h"
 #include "console/pc_keys.h"
 
 namespace kazoot {
@@ -97,7 +96,7 @@ std::vector<HostKey> typedKeys(std::string_view utf8) {
             point = (point << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
         at += length;
         if (point < 0x20 || point == 0x7F) continue;  // control characters are keys, not text
-        if (const auto code = unicodeToCp437(point)) keys.push_back(HostKey{false, *code});
+        if (const auto key = pcTypedKey(point)) keys.push_back(*key);
     }
     return keys;
 }

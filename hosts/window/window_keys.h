@@ -27,8 +27,8 @@ struct WindowKey {
 // they reach the game through text input, as the keyboard layout types them.
 WindowKey windowKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers);
 
-// The PC keys of typed text (UTF-8): each character's code page 437 code;
-// characters the code page lacks are left out.
+// The PC keys of typed text (UTF-8): each character's code page 437 code, as
+// pcTypedKey gives it; characters the code page lacks are left out.
 std::vector<HostKey> typedKeys(std::string_view utf8);
 
 }  // namespace kazoot

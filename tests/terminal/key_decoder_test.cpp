@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 #include "hosts/terminal/terminal_keys.h"
 
 #include <term.h>  // last: it defines a macro for every capability name
@@ -242,7 +243,7 @@ TEST(KeyDecoder, TypedCharactersBecomeTheirOrdinaryCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(keyForCharacter(c.character), c.key);
+        EXPECT_EQ(pcTypedKey(c.character), c.key);
         // And the same through the decoder, as UTF-8.
         KeyDecoder decoder;
         std::deque<HostKey> keys;

@@ -93,5 +93,11 @@ TEST(WindowKeys, TypesTextInCodePage437) {
     EXPECT_EQ(keys, expected) << "the euro sign has no code and DEL is no text";
 }
 
+TEST(WindowKeys, TypedGlyphsThatWouldActAsKeysAreLeftOut) {
+    // The inverse bullet, the note and the left arrow have the codes of
+    // Backspace, Return and Escape: typed, they would act as those keys.
+    EXPECT_EQ(typedKeys("\xE2\x97\x98\xE2\x99\xAA\xE2\x86\x90x"), (std::vector<HostKey>{{false, 'x'}}));
+}
+
 }  // namespace
 }  // namespace kazoot
