@@ -12,6 +12,8 @@ namespace kazoot {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kBel = 0x07;
+constexpr unsigned char kSt8 = 0x9C;            // the string terminator as one byte (ESC and a backslash)
 constexpr std::size_t kLongestParameters = 16;  // more parameter bytes than any key sends: not a key
 constexpr double kLongestWaitSeconds = 10.0;    // an ESCDELAY beyond this is taken as this
 
@@ -234,6 +236,85 @@ KeyDecoder::KeyDecoder(std::vector<KnownSequence> known, EscapeWait wait) : wait
 
 namespace {
 
+// What the bytes at the front open: a control sequence (CSI or SS3), a
+// control string (OSC, DCS, SOS, PM, APC) or neither; in the 7-bit form (ESC
+// and a character), the 8-bit form (one byte 0x80-0x9F, which is no UTF-8
+// character) or the 8-bit form written in UTF-8 (0xC2 and the byte).
+struct Introducer {
+    enum class Kind { none, csi, ss3, string } kind = Kind::none;
+    std::size_t length = 0;
+    bool eightBit = false;  // a string opened this way may also end with the one-byte terminator
+};
+
+// The kind of what a C1 control code (0x80-0x9F) opens.
+Introducer::Kind c1Kind(unsigned char code) {
+    switch (code) {
+        case 0x9B: return Introducer::Kind::csi;
+        case 0x8F: return Introducer::Kind::ss3;
+        case 0x90:  // DCS
+        case 0x98:  // SOS
+        case 0x9D:  // OSC
+        case 0x9E:  // PM
+        case 0x9F:  // APC
+            return Introducer::Kind::string;
+        default: return Introducer::Kind::none;
+    }
+}
+
+// What opens at the front of `s` (which is not empty).
+Introducer introducerAt(std::string_view s) {
+    const auto first = static_cast<unsigned char>(s[0]);
+    if (first >= 0x80 && first <= 0x9F) return {c1Kind(first), 1, true};
+    if (s.size() < 2) return {};
+    const auto second = static_cast<unsigned char>(s[1]);
+    if (first == 0xC2 && second >= 0x80 && second <= 0x9F) return {c1Kind(second), 2, true};
+    if (first != kEsc) return {};
+    switch (second) {
+        case '[': return {Introducer::Kind::csi, 2};
+        case 'O': return {Introducer::Kind::ss3, 2};
+        case 'P':  // DCS
+        case 'X':  // SOS
+        case ']':  // OSC
+        case '^':  // PM
+        case '_':  // APC
+            return {Introducer::Kind::string, 2};
+        default: return {};
+    }
+}
+
+constexpr std::size_t kLongestString = 65536;  // a control string held back this long is dropped unfinished
+
+// A control string from its introducer up to its terminator (ESC \, BEL, or
+// after an 8-bit introducer also the one-byte 0x9C), which terminals send as
+// replies (a colour, a setting) and never as keys: it is dropped whole. An
+// ESC inside that is not the terminator ends it too and starts afresh. A
+// string cut off for good is dropped as far as it came, like an unfinished
+// sequence (so Alt with P, X, ], ^ or _ is no key here: the game has none).
+Decoded controlString(std::string_view s, Introducer opened, bool final) {
+    for (std::size_t i = opened.length; i < s.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte == kBel || (opened.eightBit && byte == kSt8)) return {true, i + 1, std::nullopt};
+        if (byte == kEsc) {
+            if (i + 1 == s.size() && !final) return kIncomplete;
+            const bool terminator = i + 1 < s.size() && s[i + 1] == '\\';
+            return {true, terminator ? i + 2 : i, std::nullopt};
+        }
+    }
+    if (!final && s.size() < kLongestString) return kIncomplete;
+    return {true, s.size(), std::nullopt};
+}
+
+// The bytes one coordinate of an X10 mouse report takes from `at` on: one,
+// or two where the terminal writes coordinates beyond 95 in UTF-8; 0 when
+// more must come first.
+std::size_t mouseCoordinateLength(std::string_view s, std::size_t at) {
+    if (at >= s.size()) return 0;
+    const auto byte = static_cast<unsigned char>(s[at]);
+    if (byte < 0xC2 || byte > 0xDF) return 1;
+    if (at + 1 >= s.size()) return 0;
+    return isContinuation(static_cast<unsigned char>(s[at + 1])) ? 2 : 1;
+}
+
 // Decode the front of the bytes held back. `final`: no more bytes will come
 // for them, so whatever is unfinished is decided now.
 Decoded decodeFront(std::string_view s, const std::vector<KnownSequence>& known, bool final) {
@@ -242,6 +323,51 @@ Decoded decodeFront(std::string_view s, const std::vector<KnownSequence>& known,
     const auto unfinished = [&](std::size_t consumed, std::optional<HostKey> key = std::nullopt) {
         return final ? Decoded{true, consumed, key} : kIncomplete;
     };
+
+    const Introducer opened = introducerAt(s);
+    // A key the description names in a string's shape (the VT52's F1 is ESC P) stays that key.
+    const bool named = std::any_of(known.begin(), known.end(), [&](const KnownSequence& sequence) {
+        return opened.length == 2 && sequence.bytes.compare(0, 2, s.substr(0, 2)) == 0;
+    });
+    if (opened.kind == Introducer::Kind::string && !named) return controlString(s, opened, final);
+
+    if (opened.kind == Introducer::Kind::csi || opened.kind == Introducer::Kind::ss3) {
+        const bool csi = opened.kind == Introducer::Kind::csi;
+        const std::size_t first = opened.length;            // where the parameters begin
+        const bool escForm = at(0) == kEsc;                 // ESC [ or ESC O, which alone are Alt with [ or O
+        if (csi && escForm && size >= 3 && at(2) == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
+            if (size < 4) return unfinished(size);
+            const char letter = s[3];
+            return {true, 4, letter >= 'A' && letter <= 'E' ? pcKey(functionKey(letter - 'A' + 1)) : std::nullopt};
+        }
+        std::size_t i = first;
+        while (i < size && at(i) >= 0x30 && at(i) <= 0x3F) ++i;  // parameters
+        const std::size_t parametersEnd = i;
+        while (csi && i < size && at(i) >= 0x20 && at(i) <= 0x2F && at(i) != '$') ++i;  // intermediates
+        if (i - first > kLongestParameters) return {true, i, std::nullopt};
+        if (i == size) return unfinished(size, size == 2 && escForm ? altKey(at(1)) : std::nullopt);
+        const unsigned char last = at(i);
+        if (last < 0x20 || last > 0x7E) {
+            // Not a sequence after all: ESC [ or ESC O alone is Alt with that
+            // character; a broken one is dropped. The byte starts afresh.
+            return {true, i, i == 2 && escForm ? altKey(at(1)) : std::nullopt};
+        }
+        const std::string_view parameters = s.substr(first, parametersEnd - first);
+        if (i > parametersEnd) return {true, i + 1, std::nullopt};  // intermediates: no key sends them
+        const char finalByte = static_cast<char>(last);
+        if (csi && finalByte == 'M' && parameters.empty()) {
+            // A mouse report in the X10 form: button, column and row follow as
+            // three characters, which are no keys.
+            std::size_t end = i + 1;
+            for (int coordinate = 0; coordinate < 3; ++coordinate) {
+                const std::size_t length = mouseCoordinateLength(s, end);
+                if (length == 0) return unfinished(size);
+                end += length;
+            }
+            return {true, end, std::nullopt};
+        }
+        return {true, i + 1, csi ? csiKey(parameters, finalByte) : ss3Key(parameters, finalByte)};
+    }
 
     if (at(0) != kEsc) {  // a character, in UTF-8
         const std::size_t length = utf8Length(at(0));
@@ -257,30 +383,6 @@ Decoded decodeFront(std::string_view s, const std::vector<KnownSequence>& known,
 
     if (size == 1) return unfinished(1, escapeKey());
     const unsigned char second = at(1);
-    if (second == '[' || second == 'O') {  // CSI or SS3
-        const bool csi = second == '[';
-        if (csi && size >= 3 && at(2) == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
-            if (size < 4) return unfinished(size);
-            const char letter = s[3];
-            return {true, 4, letter >= 'A' && letter <= 'E' ? pcKey(functionKey(letter - 'A' + 1)) : std::nullopt};
-        }
-        std::size_t i = 2;
-        while (i < size && at(i) >= 0x30 && at(i) <= 0x3F) ++i;  // parameters
-        const std::size_t parametersEnd = i;
-        while (csi && i < size && at(i) >= 0x20 && at(i) <= 0x2F && at(i) != '$') ++i;  // intermediates
-        if (i - 2 > kLongestParameters) return {true, i, std::nullopt};
-        if (i == size) return unfinished(size, size == 2 ? altKey(second) : std::nullopt);
-        const unsigned char last = at(i);
-        if (last < 0x20 || last > 0x7E) {
-            // Not a sequence after all: ESC [ or ESC O alone is Alt with that
-            // character; a broken one is dropped. The byte starts afresh.
-            return {true, i, i == 2 ? altKey(second) : std::nullopt};
-        }
-        const std::string_view parameters = s.substr(2, parametersEnd - 2);
-        if (i > parametersEnd) return {true, i + 1, std::nullopt};  // intermediates: no key sends them
-        const char finalByte = static_cast<char>(last);
-        return {true, i + 1, csi ? csiKey(parameters, finalByte) : ss3Key(parameters, finalByte)};
-    }
     if (second == kEsc) return {true, 1, escapeKey()};  // Escape struck twice, or just before a sequence
 
     // A sequence only the terminal description names: the longest that
@@ -322,6 +424,14 @@ void KeyDecoder::drain(bool final, std::deque<HostKey>& keys) {
 
 void KeyDecoder::feed(std::string_view bytes, double nowSeconds, std::deque<HostKey>& keys) {
     if (const auto due = deadline(); due && nowSeconds >= *due) expire(keys);
+    // A bracket soon after an ESC that was taken for Escape is the rest of
+    // a sequence the network split at its first byte: read the sequence
+    // whole, so its bytes are not typed as text (the Escape is gone already).
+    if (pending_.empty() && escapeAloneAt_ && !bytes.empty() && bytes[0] == '[' &&
+        nowSeconds - *escapeAloneAt_ <= wait_.sequenceSeconds) {
+        pending_.push_back(static_cast<char>(kEsc));
+    }
+    escapeAloneAt_.reset();
     pending_.append(bytes);
     lastByteAt_ = nowSeconds;
     drain(false, keys);
@@ -334,6 +444,10 @@ std::optional<double> KeyDecoder::deadline() const {
                               : wait_.sequenceSeconds);
 }
 
-void KeyDecoder::expire(std::deque<HostKey>& keys) { drain(true, keys); }
+void KeyDecoder::expire(std::deque<HostKey>& keys) {
+    const bool loneEscape = pending_.size() == 1 && static_cast<unsigned char>(pending_[0]) == kEsc;
+    drain(true, keys);
+    if (loneEscape) escapeAloneAt_ = lastByteAt_;
+}
 
 }  // namespace kazoot

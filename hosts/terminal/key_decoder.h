@@ -36,10 +36,13 @@ struct EscapeWait {
 EscapeWait escapeWaitFor(const char* escdelay);
 
 // Turns the bytes a terminal sends into the PC's keys. Every escape sequence
-// is consumed whole: CSI (ESC [ ...) and SS3 (ESC O ...) with any parameters,
-// whatever the terminal description lists; those the PC keyboard has become
-// its keys (arrows, Home, End, Insert, Delete, the Page keys, F1-F12, with
-// Shift, Ctrl and Alt; Shift+Tab; the keypad's keys), the rest are dropped.
+// is consumed whole: CSI (ESC [ ..., or the one byte 0x9B) and SS3 (ESC O
+// ...) with any parameters, whatever the terminal description lists; those
+// the PC keyboard has become its keys (arrows, Home, End, Insert, Delete,
+// the Page keys, F1-F12, with Shift, Ctrl and Alt; Shift+Tab; the keypad's
+// keys), the rest are dropped, mouse reports of every form with their
+// coordinates. Control strings (OSC, DCS, SOS, PM, APC: a terminal's replies)
+// are dropped whole up to their terminator.
 // ESC and a character is Alt with that character, unless the terminal
 // description names the pair for a key (ESC Tab, Shift+Tab on the Linux
 // console). Text is UTF-8.
@@ -59,7 +62,10 @@ public:
     // Escape; an unfinished sequence is dropped).
     void expire(std::deque<HostKey>& keys);
     // Forget what is held back.
-    void reset() { pending_.clear(); }
+    void reset() {
+        pending_.clear();
+        escapeAloneAt_.reset();
+    }
 
 private:
     void drain(bool final, std::deque<HostKey>& keys);
@@ -68,6 +74,7 @@ private:
     EscapeWait wait_;
     std::string pending_;
     double lastByteAt_ = 0.0;
+    std::optional<double> escapeAloneAt_;  // when the last lone ESC, taken for Escape, arrived
 };
 
 }  // namespace kazoot

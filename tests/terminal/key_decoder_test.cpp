@@ -118,6 +118,17 @@ const SequenceCase kSequences[] = {
     {"Ctrl+keypad 5 has no key", "\033[1;5Ez", {ordinary('z')}},
     {"focus report", "\033[Iz", {ordinary('z')}},
     {"mouse report", "\033[<0;12;5Mz", {ordinary('z')}},
+    {"mouse report, urxvt form", "\033[32;18;5Mz", {ordinary('z')}},
+    {"mouse report, X10 form: a click at column 18 is no 2", "\033[M 2(z", {ordinary('z')}},
+    {"mouse report, X10 form with a column beyond 95 in UTF-8", "\033[M#\xc3\xa8!z", {ordinary('z')}},
+    {"colour reply ended by ESC \\", "\033]11;rgb:0000/0000/0000\033\\z", {ordinary('z')}},
+    {"colour reply ended by BEL", "\033]10;rgb:ffff/ffff/ffff\az", {ordinary('z')}},
+    {"setting reply (DCS)", "\033P1$r0m\033\\z", {ordinary('z')}},
+    {"APC, PM and SOS strings", "\033_Gi=1;OK\033\\\033^1\033\\\033X2\033\\z", {ordinary('z')}},
+    {"a string cut short by a new sequence", "\033]11;rgb:0\033[Az", {extended(72), ordinary('z')}},
+    {"Insert as 8-bit CSI", "\x9b\x32\x7e", {extended(82)}},
+    {"Up as 8-bit CSI written in UTF-8", "\xc2\x9b\x41", {extended(72)}},
+    {"8-bit colour reply ended by 8-bit ST", "\x9d\x31\x31;rgb:0/0/0\x9cz", {ordinary('z')}},
     {"paste marker", "\033[200~z", {ordinary('z')}},
     {"F13 and beyond", "\033[25~\033[1;2Sz", {extended(87), ordinary('z')}},
     {"an unknown code", "\033[99~z", {ordinary('z')}},
@@ -171,8 +182,9 @@ TEST(KeyDecoder, SequencesOnlyADescriptionNamesFollowIt) {
 TEST(KeyDecoder, ALoneEscapeWaitsOnlyAsLongAsTheTerminalUserExpects) {
     struct Case {
         const char* name;
-        std::vector<std::pair<double, std::string>> bytes;  // arrival time, bytes
-        double expireAt;                                    // when the host looks for a deadline
+        // arrival time, bytes; no bytes: the host takes what is held back, its wait being over
+        std::vector<std::pair<double, std::string>> bytes;
+        double expireAt;  // when the host looks for a deadline
         Keys keys;
     };
     const Case cases[] = {
@@ -184,12 +196,38 @@ TEST(KeyDecoder, ALoneEscapeWaitsOnlyAsLongAsTheTerminalUserExpects) {
         {"ESC O alone is Alt+O", {{0.0, "\033O"}}, 0.5, {extended(24)}},
         {"a split UTF-8 character", {{0.0, "\xc3"}, {0.2, "\xa9"}}, 5.0, {ordinary(130)}},
         {"a broken UTF-8 character is dropped", {{0.0, "\xc3z\xff"}}, 5.0, {ordinary('z')}},
+        {"a sequence split 150 ms after its ESC is read whole",
+         {{0.0, "\033"}, {0.1, ""}, {0.15, "[2~"}},
+         5.0,
+         {ordinary(27), extended(82)}},
+        {"the same, seen by the decoder only when the rest came",
+         {{0.0, "\033"}, {0.15, "[2~"}},
+         5.0,
+         {ordinary(27), extended(82)}},
+        {"a bracket typed long after Escape is a bracket",
+         {{0.0, "\033"}, {0.1, ""}, {0.8, "[2"}},
+         5.0,
+         {ordinary(27), ordinary('['), ordinary('2')}},
+        {"a colour reply split by lag",
+         {{0.0, "\033]11;rgb:00"}, {0.3, "00/0000/0000\033"}, {0.6, "\\z"}},
+         5.0,
+         {ordinary('z')}},
+        {"a colour reply cut off for good is dropped", {{0.0, "\033]11;rgb:0000"}}, 0.5, {}},
+        {"an X10 mouse report split before its row", {{0.0, "\033[M 2"}, {0.3, "(z"}}, 5.0, {ordinary('z')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyDecoder decoder;
         std::deque<HostKey> keys;
-        for (const auto& [at, bytes] : c.bytes) decoder.feed(bytes, at, keys);
+        for (const auto& [at, bytes] : c.bytes) {
+            if (bytes.empty()) {
+                const auto due = decoder.deadline();
+                ASSERT_TRUE(due && *due <= at + 1e-9) << "nothing was due at " << at;
+                decoder.expire(keys);
+            } else {
+                decoder.feed(bytes, at, keys);
+            }
+        }
         const auto due = decoder.deadline();
         if (due) {
             EXPECT_LE(*due, c.expireAt + 1e-9) << "held back longer than expected";
