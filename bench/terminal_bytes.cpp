@@ -102,8 +102,8 @@ long minimumBytes(const CellGrid& before, const CellGrid& after, int& attribute)
         std::fill(base.begin() + (kTextRows - best) * kColumns, base.begin() + kTextRows * kColumns, kBlankCell);
         bytes += 7 + 8 + best + 7;  // ESC[1;24r ESC[24;1H, a line feed a row, ESC[1;25r
     }
-    const auto sgrLength = [](int attribute) {  // ESC [ 3x ; 4x m, with ;5 for blink
-        return 8L + ((attribute & 0x80) != 0 ? 2 : 0);
+    const auto sgrLength = [](int attr) {  // ESC [ 3x ; 4x m, with ;5 for blink
+        return 8L + ((attr & 0x80) != 0 ? 2 : 0);
     };
     int cursor = -1;  // cell the cursor is at
     for (int k = 0; k < kCellCount; ++k) {

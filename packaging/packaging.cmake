@@ -45,7 +45,7 @@ add_custom_target(kazoot_icons ALL DEPENDS ${KAZOOT_ICONS})
 
 # The manual page and the desktop entry are checked by every test run.
 if(KAZOOT_TESTS)
-  add_test(NAME packaging_lint COMMAND bash ${KAZOOT_PACKAGING_SOURCE}/lint.sh ${PROJECT_VERSION})
+  kazoot_add_test(packaging_lint COMMAND bash ${KAZOOT_PACKAGING_SOURCE}/lint.sh ${PROJECT_VERSION} TIMEOUT 60)
 endif()
 
 # The Debian package: scripts/package configures for /usr with the games

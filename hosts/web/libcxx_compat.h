@@ -2,7 +2,7 @@
 
 // Emscripten 3.1.6 ships libc++ 13, which lacks a few C++20 library pieces
 // that its compiler can already do. The web build includes this header first
-// in every source (hosts/web/CMakeLists.txt); any other build never sees it.
+// in every source (the top CMakeLists.txt); any other build never sees it.
 
 #include <bit>
 #include <type_traits>

@@ -4,29 +4,13 @@
 #include <vector>
 
 #include "console/wait.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
 
 namespace kazoot {
 namespace {
 
-// A scripted host that keeps how long each idle was asked to last.
-class IdleRecordingHost : public ScriptedHost {
-public:
-    using ScriptedHost::ScriptedHost;
-    void idle(double seconds) override {
-        idles.push_back(seconds);
-        ScriptedHost::idle(seconds);
-    }
-    std::vector<double> idles;
-};
-
-struct RecordingConsole {
-    explicit RecordingConsole(double startSecondsSinceMidnight = 36000.0)
-        : host(startSecondsSinceMidnight),
-          console(host) {}
-    IdleRecordingHost host;
-    Console console;
-};
+using test::RecordingConsole;
 
 TEST(Waiting, ALoopThatOnlyReadsKeysSleepsUntilAKeyComes) {
     RecordingConsole s;

@@ -30,23 +30,6 @@ StandInPictures::StandInPictures() {
     for (const char* name : {"main.dat", "winner.dat"}) pictures_.writePicture(name, ' ', 0x07);
 }
 
-void FrameRecorder::present(const CellGrid& cells) {
-    ScriptedHost::present(cells);
-    if (frames.empty() || frames.back() != cells) frames.push_back(cells);
-}
-
-const CellGrid* FrameRecorder::firstShowing(int row, int column, std::string_view text) const {
-    for (const CellGrid& frame : frames) {
-        bool same = true;
-        for (std::size_t k = 0; k < text.size() && same; ++k) {
-            const auto cell = frame[static_cast<std::size_t>((row - 1) * kColumns + column - 1) + k];
-            same = static_cast<char>(cell & 0xFF) == text[k];
-        }
-        if (same) return &frame;
-    }
-    return nullptr;
-}
-
 GameState gameOf(const std::vector<std::string>& names, std::int32_t target) {
     GameState state;
     resetTurnVariables(state);

@@ -29,17 +29,6 @@ private:
     PictureFolder pictures_;
 };
 
-// A scripted host that keeps each presented grid that differs from the one before.
-class FrameRecorder : public ScriptedHost {
-public:
-    using ScriptedHost::ScriptedHost;
-    void present(const CellGrid& cells) override;
-    // The first presented grid that showed `text` at (row, column), or null.
-    const CellGrid* firstShowing(int row, int column, std::string_view text) const;
-
-    std::vector<CellGrid> frames;
-};
-
 // A game of `names` to `target`, as player entry and the menu leave it.
 GameState gameOf(const std::vector<std::string>& names, std::int32_t target);
 

@@ -6,6 +6,7 @@
 #include "engine/roll.h"
 #include "engine_support.h"
 #include "flow/main_menu.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -97,7 +98,7 @@ TEST_F(Rolling, ShowsOnlyTheDiceStillInPlay) {
 }
 
 TEST_F(Rolling, PlaysTheRollTonesBeforeTheDiceShow) {
-    test::FrameRecorder host;
+    test::RecordingHost host;
     Console console(host);
     console.setRandomState(stateThrowing({"1", "1", "2", "3", "4"}));
     rollDice(console, state, turn);
@@ -107,7 +108,7 @@ TEST_F(Rolling, PlaysTheRollTonesBeforeTheDiceShow) {
     rollDice(console, state, turn);
     ASSERT_GE(host.frames.size(), 1u);
     EXPECT_EQ(host.tones().size() - tonesOfFirstRoll, 5u);
-    for (const CellGrid& frame : host.frames) {
+    for (const auto& [at, frame] : host.frames) {
         EXPECT_NE(frame[9 * kColumns + 35] & 0xFF, '5') << "the new dice showed while the roll tones sounded";
     }
     EXPECT_EQ(screenText(console, 10, 35, 15), " 5  5  2  3  4 ");
@@ -181,7 +182,7 @@ TEST_F(Rolling, AFreshFiveClearsTheSetAsideRowAndBothWalks) {
 }
 
 TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
-    test::FrameRecorder host;
+    test::RecordingHost host;
     Console console(host);
     for (int row = 11; row <= 22; ++row) {
         console.setCursor(row, 10);
@@ -202,8 +203,8 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
     EXPECT_EQ(screenText(console, 10, 35, 15), " 6  2  2  4  3 ");
 
     // The screen under the window comes back exactly as it was.
-    auto isWindow = [](const CellGrid& frame) {
-        return (frame[10 * kColumns + 11] & 0xFF) == 0xC9;  // the frame's top-left corner at (11, 12)
+    auto isWindow = [](const test::RecordingHost::Frame& frame) {
+        return (frame.cells[10 * kColumns + 11] & 0xFF) == 0xC9;  // the frame's top-left corner at (11, 12)
     };
     const auto opened = std::find_if(host.frames.begin(), host.frames.end(), isWindow);
     ASSERT_NE(opened, host.frames.end()) << "the KAZOOT window never showed";
@@ -216,7 +217,7 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
     const auto shown = std::find_if(host.frames.rbegin(), host.frames.rend(), isWindow);
     ASSERT_NE(shown, host.frames.rend()) << "the KAZOOT window never showed";
     Console view(host);
-    for (int k = 0; k < kCellCount; ++k) view.setCellAt(k, (*shown)[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < kCellCount; ++k) view.setCellAt(k, shown->cells[static_cast<std::size_t>(k)]);
     EXPECT_EQ(screenText(view, 21, 12, 61), "\xC8" + std::string(59, '\xCD') + "\xBC");
     int blocks = 0;
     std::vector<bool> columnUsed(81, false);

@@ -8,6 +8,7 @@
 #include "engine_support.h"
 #include "flow/main_menu.h"
 #include "flow/winner.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -65,7 +66,7 @@ public:
     std::string text(int row, int column, int length) const { return screenText(console, row, column, length); }
     std::uint8_t attribute(int row, int column) const { return attributeAt(console, row, column); }
 
-    test::FrameRecorder host;
+    test::RecordingHost host;
     Console console;
     GameState state;
 };

@@ -16,15 +16,6 @@ using test::dumpScreen;
 using test::screenText;
 using test::ScriptedConsole;
 
-// Paint the window's interior as the turn loop leaves it: bright white on
-// black, with X in every cell so that what a table does not cover shows.
-void openWindow(Console& console, int bottom) {
-    for (int row = 5; row <= bottom; ++row) {
-        for (int column = 14; column <= 39; ++column)
-            console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
-    }
-}
-
 struct Table {
     const char* name;
     void (*show)(Console&);
@@ -67,7 +58,7 @@ TEST(HelpTables, WriteTheirLinesExactlyInGreyAndLeaveTheRestOfTheWindow) {
     for (const Table& table : kTables) {
         ScriptedConsole s;
         const int bottom = 4 + static_cast<int>(table.lines.size());
-        openWindow(s.console, bottom);
+        test::fillWithX(s.console, 5, 14, bottom, 39);  // the window's interior as the turn loop leaves it
         s.host.type(" ");
         table.show(s.console);
         for (int row = 5; row <= bottom; ++row) {

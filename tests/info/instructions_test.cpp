@@ -31,14 +31,6 @@ std::string padded(std::string text) {
     return text;
 }
 
-// Fill the window's interior with X so that every cell the viewer leaves out shows.
-void fillWindow(Console& console) {
-    for (int row = 5; row <= 19; ++row) {
-        for (int column = 14; column <= 67; ++column)
-            console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
-    }
-}
-
 // Run the viewer on `keys` (key strings) and stop it when they run out; the screen stays.
 void runViewer(ScriptedConsole& s, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
@@ -95,7 +87,7 @@ TEST(InstructionsViewer, KeysMoveTheTopLineAsTheirLastCharacterSays) {
 
 TEST(InstructionsViewer, OpensOnTheFirstFifteenLinesInGreyOnBlack) {
     ScriptedConsole s;
-    fillWindow(s.console);
+    test::fillWithX(s.console, 5, 14, 19, 67);  // the window's interior
     runViewer(s, {});
     EXPECT_EQ(screenText(s.console, 5, 15, 53), padded("INSTRUCTIONS")) << dumpScreen(s.console);
     EXPECT_EQ(screenText(s.console, 6, 15, 53), padded("The game is KAZOOT!  It is played with 5 dice"));

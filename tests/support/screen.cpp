@@ -39,4 +39,11 @@ std::string dumpScreen(const Console& console) {
     return out;
 }
 
+void fillWithX(Console& console, int top, int left, int bottom, int right) {
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column)
+            console.setCell(row, column, static_cast<Cell>('X' | (0x0F << 8)));
+    }
+}
+
 }  // namespace kazoot::test

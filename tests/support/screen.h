@@ -24,6 +24,10 @@ std::uint8_t attr(int foreground, int background);
 // The whole screen as 25 lines of UTF-8 glyphs, for failure messages.
 std::string dumpScreen(const Console& console);
 
+// Paint rows top-bottom, columns left-right with a bright white X on black, so
+// that every cell a screen leaves out shows.
+void fillWithX(Console& console, int top, int left, int bottom, int right);
+
 // A scripted host and a console on it, the usual pair of a screen test.
 struct ScriptedConsole {
     explicit ScriptedConsole(double startSecondsSinceMidnight = 36000.0)

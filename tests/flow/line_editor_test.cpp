@@ -2,8 +2,8 @@
 
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
-#include "entry/keys.h"
 #include "flow/line_editor.h"
+#include "support/keys.h"
 #include "support/screen.h"
 
 namespace kazoot {

@@ -2,9 +2,9 @@
 
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
-#include "entry/keys.h"
-#include "entry/plain_pictures.h"
 #include "flow/target_score.h"
+#include "support/keys.h"
+#include "support/plain_pictures.h"
 #include "support/screen.h"
 
 namespace kazoot {

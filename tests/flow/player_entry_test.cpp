@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "console/pc_colors.h"
-#include "entry/keys.h"
-#include "entry/plain_pictures.h"
 #include "flow/main_menu.h"
 #include "flow/player_entry.h"
+#include "support/keys.h"
+#include "support/plain_pictures.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
-#include "windows/recording_host.h"
 
 namespace kazoot {
 namespace {

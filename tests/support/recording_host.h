@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -7,8 +8,9 @@
 
 namespace kazoot::test {
 
-// A scripted host that keeps every grid the program presented, with the
-// virtual time it was presented at: what a player would have seen, frame by frame.
+// A scripted host that keeps what a player would have seen and how the game
+// waited: every grid the program presented, with the virtual time it was
+// presented at, and how long each idle was asked to last.
 class RecordingHost : public ScriptedHost {
 public:
     struct Frame {
@@ -18,12 +20,14 @@ public:
 
     using ScriptedHost::ScriptedHost;
 
-    void present(const CellGrid& cells) override {
-        ScriptedHost::present(cells);
-        frames.push_back({now(), cells});
-    }
+    void present(const CellGrid& cells) override;
+    void idle(double seconds) override;
+
+    // The first presented grid that showed `text` at (row, column), or null.
+    const CellGrid* firstShowing(int row, int column, std::string_view text) const;
 
     std::vector<Frame> frames;
+    std::vector<double> idles;
 };
 
 // A recording host and a console on it.

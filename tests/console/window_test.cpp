@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/window.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
-#include "windows/recording_host.h"
 
 namespace kazoot {
 namespace {
