@@ -21,9 +21,7 @@ enum class FieldCommand {
 // Where the die marker and the option arrow stand (the fields of GameState).
 struct FieldPointers {
     std::int16_t selectedDie = 1;     // 1-5
-    std::int16_t markerOffset = 1;    // the marker at column 35 + this: 1, 4, 7, 10, 13
     std::int16_t selectedOption = 1;  // 1 roll, 2 pass, 3 pick up all five and roll
-    std::int16_t optionOffset = 0;    // the arrow at row 11 + this: 0, 2, 4
 
     friend bool operator==(const FieldPointers&, const FieldPointers&) = default;
 };

@@ -3,45 +3,55 @@
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "console/region.h"
+#include <vector>
 
 namespace kazoot {
 
 constexpr int kMaxPlayers = 10;
+constexpr int kDice = 5;  // the dice of the game, thrown five at a time when all are in play
 
-// Everything that lives longer than one screen. Created once at start-up with
-// every number zero and every name empty, and handed by reference to every
-// routine of the game. Arrays are indexed from 1 as the game counts; entry 0
-// is never used.
-struct GameState {
+// The table as it lies between two moves: the dice of the last roll, what
+// has been set aside since the last full set of five, the scoring state the
+// rules keep, and the running total. A player who passes hands it on as it is.
+// Dice are numbered 1-5 in the order rolled and faces 1-6; entry 0 of the
+// arrays indexed by them is never used.
+struct DiceTable {
+    std::array<std::int16_t, kDice + 1> diceValues{};          // [die] face of the last roll; 0 = no die there
+    std::array<std::int16_t, 7> faceCounts{};                  // [face] dice of the last roll showing it
+    std::int16_t selectedDie = 1;                              // 1-5, the die under the marker
+    std::int16_t diceToRoll = kDice;                           // dice the next roll throws
+    std::int16_t diceSetAside = 0;                             // 0-4; diceToRoll + diceSetAside = 5
+    std::array<std::array<std::int16_t, 4>, 7> tripleSlots{};  // [face][slot 1-3] dice of a face set aside this roll
+    std::array<std::int16_t, 7> pickedThisRoll{};              // [face] dice of it set aside since the last roll
+    std::int16_t onesWalk = 0;                                 // rolls a 1 was set aside from since five were thrown
+    std::int16_t fivesWalk = 0;                                // the same for 5s
     std::int32_t runningTotal = 0;                             // points of this turn not yet banked
-    std::int16_t markerOffset = 0;                             // die marker at row 12, column 35 + this
-    std::array<std::int16_t, 6> diceValues{};                  // [1-5] faces of the last roll; 0 = no die
-    std::array<std::int16_t, 7> faceCounts{};                  // [1-6] dice of the last roll showing each face
-    std::int16_t selectedDie = 0;                              // 1-5, the die under the marker
-    std::int16_t diceToRoll = 0;                               // dice the next roll throws
-    std::int16_t diceSetAside = 0;                             // since the last full set of five
-    std::array<std::array<std::int16_t, 4>, 7> tripleSlots{};  // [face 1-6][slot 1-3]
-    std::int16_t asideOffset = 0;                              // last set-aside die at row 16, column 32 + this
-    std::int16_t onesWalk = 0;                                 // walk counter for ones
-    std::array<std::string, 101> playerNames{};                // [1-playerCount], up to 10 characters
-    std::int16_t playerCount = 0;                              // 1-10; 0 before the first game
-    std::array<std::int32_t, 101> playerTotals{};              // [1-playerCount] banked scores
-    std::int16_t currentPlayer = 0;                            // whose turn it is
-    std::int16_t optionOffset = 0;                             // option arrow at row 11 + this
-    std::int16_t selectedOption = 0;                           // 1 roll, 2 pass, 3 pick up all five and roll
-    std::int16_t bustFlag = 0;                                 // 1 after a roll that scored nothing
-    SaveBuffer saveBuffer{};                                   // the cells under an open window
-    std::int32_t targetScore = 0;                              // 1000-10000, the score that ends the game
+
+    friend bool operator==(const DiceTable&, const DiceTable&) = default;
 };
 
-// What the turn loop keeps for the length of one game.
+// Everything that lives longer than one screen: the players and their banked
+// totals, the target, whose turn it is, the table and the option chosen. One
+// is created at start-up and handed by reference to every routine of the
+// game. Players are counted from 0 inside; the screen numbers them from 1.
+struct GameState {
+    DiceTable table;                         // the dice and the scoring state of the turn
+    std::vector<std::string> playerNames;    // in seat order, up to 10 characters each
+    std::vector<std::int32_t> playerTotals;  // banked scores, one beside each name
+    std::int16_t currentPlayer = 0;          // the seat whose turn it is, 0 to playerCount() - 1
+    std::int16_t selectedOption = 1;         // 1 roll, 2 pass, 3 pick up all five and roll
+    std::int32_t targetScore = 0;            // 1000-10000, the banked total that ends the game
+
+    // How many players the game has (0 before the first game).
+    int playerCount() const { return static_cast<int>(playerNames.size()); }
+
+    friend bool operator==(const GameState&, const GameState&) = default;
+};
+
+// What the turn loop keeps for the length of one game besides the state.
 struct TurnState {
-    std::array<std::int16_t, 7> pickedThisRoll{};  // [1-6] dice of each face set aside since the last roll
-    std::int16_t fivesWalk = 0;                    // walk counter for fives
-    std::int16_t pointerIndex = 0;                 // player-list row carrying the turn pointer
-    std::string lastKey;                           // last key string read by the turn loop
+    std::int16_t pointerIndex = 0;  // player-list row (1-based) carrying the turn pointer; 0 before the first turn
+    std::string lastKey;            // last key string read by the turn loop
 };
 
 }  // namespace kazoot

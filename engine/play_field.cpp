@@ -1,5 +1,6 @@
 #include "engine/play_field.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/pc_colors.h"
@@ -13,12 +14,11 @@ namespace {
 // table over; seven cells hold the sign, five digits and the trailing blank,
 // so no digit of a larger total is left behind when it drops back to 0.
 constexpr int kTotalFieldWidth = 7;
-constexpr int kAsideRowWidth = 14;
 
-constexpr int kMarkerRow = 12;         // the "^" under the roll row
-constexpr int kMarkerBaseColumn = 35;  // plus markerOffset: 36, 39, 42, 45, 48
+constexpr int kMarkerRow = 12;  // the "^" under the digit of the selected die
 
-constexpr int kArrowBaseRow = 11;  // plus optionOffset: 11, 13, 15
+constexpr int kArrowFirstRow = 11;  // beside option 1; options 2 and 3 at rows 13 and 15
+constexpr int kArrowStep = 2;
 constexpr int kArrowColumn = 60;
 constexpr int kShadowColumn = 59;               // one row below, one column left
 constexpr int kArrowForeground = lightMagenta;  // light magenta: the option arrow, the list's arrows and totals
@@ -35,12 +35,12 @@ constexpr int kTurnLineWidth = 25;
 constexpr int kTurnLineForeground = yellow;     // yellow
 constexpr int kTurnLineBackground = lightGrey;  // on light grey
 
-constexpr int kPointerBaseRow = 10;  // plus pointerIndex
+constexpr int kPointerBaseRow = 10;  // plus the list row carrying the pointer
 constexpr int kPointerColumn = 3;
 constexpr int kPointerShown = lightCyan;       // light cyan
 constexpr std::string_view kPointer = "\x10";  // triangle (16)
 
-constexpr int kListBaseRow = 10;  // plus the player's number
+constexpr int kListBaseRow = 10;  // plus the player's number, counted from 1
 constexpr int kListNameColumn = 5;
 constexpr int kListArrowColumn = 15;
 constexpr int kListTotalColumn = 18;
@@ -48,11 +48,14 @@ constexpr int kListNameForeground = cyan;                // cyan
 constexpr int kListCurrentForeground = blinking(white);  // blinking bright white
 constexpr std::string_view kListArrow = "\xCD\xCD\x10";  // two double bars (205) and a triangle (16)
 
+// The row of the option arrow beside option 1-3; its shadow is one row lower.
+constexpr int arrowRow(int option) { return kArrowFirstRow + kArrowStep * (option - 1); }
+
 }  // namespace
 
 // The running total in yellow on grey.
 void showRunningTotal(Console& console, const GameState& state) {
-    printNumberAt(console, kTotalRow, kTotalColumn, state.runningTotal, kTotalForeground, kTotalBackground);
+    printNumberAt(console, kTotalRow, kTotalColumn, state.table.runningTotal, kTotalForeground, kTotalBackground);
 }
 
 // Blanks over the running total's field.
@@ -61,72 +64,75 @@ void clearRunningTotal(Console& console) {
 }
 
 // Blanks over the roll row.
-void clearRollRow(Console& console, int width) {
-    blanksAt(console, kRollRow, kDiceColumn, width, kDiceForeground, kDiceBackground);
+void clearRollRow(Console& console) {
+    blanksAt(console, kRollRow, kDiceColumn, kDiceRowWidth, kDiceForeground, kDiceBackground);
 }
 
 // Blanks over the set-aside row.
 void clearAsideRow(Console& console) {
-    blanksAt(console, kAsideRow, kDiceColumn, kAsideRowWidth, kDiceForeground, kDiceBackground);
+    blanksAt(console, kAsideRow, kDiceColumn, kDiceRowWidth, kDiceForeground, kDiceBackground);
 }
 
 // "^" in yellow on red under the selected die.
-void drawDieMarker(Console& console, const GameState& state) {
-    printAt(console, kMarkerRow, kMarkerBaseColumn + state.markerOffset, "^", kDiceForeground, kDiceBackground);
+void drawDieMarker(Console& console, const DiceTable& table) {
+    printAt(console, kMarkerRow, digitColumn(table.selectedDie), "^", kDiceForeground, kDiceBackground);
 }
 
 // A blank over the die marker.
-void hideDieMarker(Console& console, const GameState& state) {
-    printAt(console, kMarkerRow, kMarkerBaseColumn + state.markerOffset, " ", kDiceForeground, kDiceBackground);
+void hideDieMarker(Console& console, const DiceTable& table) {
+    printAt(console, kMarkerRow, digitColumn(table.selectedDie), " ", kDiceForeground, kDiceBackground);
 }
 
 // The arrow in light magenta, its shadow in black, both on blue.
 void drawOptionArrow(Console& console, const GameState& state) {
-    printAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrow, kArrowForeground, kFieldBackground);
-    printAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrow, kShadowForeground,
-            kFieldBackground);
+    const int row = arrowRow(state.selectedOption);
+    printAt(console, row, kArrowColumn, kArrow, kArrowForeground, kFieldBackground);
+    printAt(console, row + 1, kShadowColumn, kArrow, kShadowForeground, kFieldBackground);
 }
 
 // The same characters in blue on blue.
 void hideOptionArrow(Console& console, const GameState& state) {
-    printAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrow, kFieldBackground, kFieldBackground);
-    printAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrow, kFieldBackground, kFieldBackground);
+    const int row = arrowRow(state.selectedOption);
+    printAt(console, row, kArrowColumn, kArrow, kFieldBackground, kFieldBackground);
+    printAt(console, row + 1, kShadowColumn, kArrow, kFieldBackground, kFieldBackground);
 }
 
 // Wipe the arrow where it stands and put it back at option 1.
 void resetOptionArrow(Console& console, GameState& state) {
-    blanksAt(console, kArrowBaseRow + state.optionOffset, kArrowColumn, kArrowWidth, kDiceForeground, kFieldBackground);
-    blanksAt(console, kArrowBaseRow + 1 + state.optionOffset, kShadowColumn, kArrowWidth, kDiceForeground,
-             kFieldBackground);
-    state.optionOffset = 0;
+    const int row = arrowRow(state.selectedOption);
+    blanksAt(console, row, kArrowColumn, kArrowWidth, kDiceForeground, kFieldBackground);
+    blanksAt(console, row + 1, kShadowColumn, kArrowWidth, kDiceForeground, kFieldBackground);
     state.selectedOption = 1;
     drawOptionArrow(console, state);
 }
 
-// Hand the turn to the next player and draw whose turn it is.
-void startTurn(Console& console, GameState& state, TurnState& turn) {
-    ++state.currentPlayer;
-    if (turn.pointerIndex == state.playerCount) {
+// Draw whose turn it is: the turn line, the pointer, the player list.
+void startTurn(Console& console, const GameState& state, TurnState& turn) {
+    const int listRow = state.currentPlayer + 1;  // the screen counts players from 1
+    if (turn.pointerIndex == state.playerCount()) {
         printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kFieldBackground,
                 kFieldBackground);
         turn.pointerIndex = 0;
     }
 
+    const std::string& name = state.playerNames[state.currentPlayer];
     blanksAt(console, kTurnLineRow, kTurnLineColumn, kTurnLineWidth, kTurnLineForeground, kTurnLineBackground);
     console.setCursor(kTurnLineRow, kTurnLineColumn);
-    console.printText(state.playerNames[state.currentPlayer], Ending::stay);
+    console.printText(name, Ending::stay);
     console.printText(" it's your roll", Ending::stay);
 
+    // The pointer leaves the row it stood on (the list's heading before the
+    // first turn) for the current player's.
     printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kFieldBackground, kFieldBackground);
-    ++turn.pointerIndex;
+    turn.pointerIndex = static_cast<std::int16_t>(listRow);
     printAt(console, kPointerBaseRow + turn.pointerIndex, kPointerColumn, kPointer, kPointerShown, kFieldBackground);
 
-    for (int player = 1; player <= state.playerCount; ++player) {
-        const int row = kListBaseRow + player;
+    for (int player = 0; player < state.playerCount(); ++player) {
+        const int row = kListBaseRow + player + 1;
         printAt(console, row, kListNameColumn, state.playerNames[player], kListNameForeground, kFieldBackground);
         printAt(console, row, kListArrowColumn, kListArrow, kArrowForeground, kFieldBackground);
         printNumberAt(console, row, kListTotalColumn, state.playerTotals[player], kArrowForeground, kFieldBackground);
-        if (player == turn.pointerIndex) {
+        if (player == state.currentPlayer) {
             printAt(console, row, kListNameColumn, state.playerNames[player], kListCurrentForeground, kFieldBackground);
         }
     }

@@ -33,7 +33,6 @@ constexpr int kWinnerRow = 2;
 constexpr int kWinnerColumn = 33;
 constexpr int kBustBlankColumn = 35;  // a stretch of row 2 wiped when a turn ends in a KAZOOT
 constexpr int kBustBlankWidth = 13;
-constexpr int kRollRowWidth = 14;  // what a turn's end or a fresh five wipes of the roll row
 
 // One of the help windows of the play field.
 struct HelpWindow {
@@ -48,8 +47,9 @@ constexpr HelpWindow kPointsWindow{4, 11, 19, 40, 5, 14, 17, 39, "Points", showP
 constexpr HelpWindow kOddsWindow{4, 11, 14, 40, 5, 14, 12, 39, "Odds", showOddsHelp};
 
 // Open a help window over the play field, run it, and put the field back.
-void openHelpWindow(Console& console, GameState& state, const HelpWindow& window) {
-    saveRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, state.saveBuffer);
+void openHelpWindow(Console& console, const HelpWindow& window) {
+    SaveBuffer under{};
+    saveRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, under);
     int style = 2;  // double line
     int explode = 1;
     int shadow = 1;
@@ -57,15 +57,14 @@ void openHelpWindow(Console& console, GameState& state, const HelpWindow& window
     MAKEWIND(console, window.top, window.left, window.bottom, window.right, style, white, black, explode, shadow,
              window.title);
     window.show(console);
-    restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, state.saveBuffer);
+    restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, under);
 }
 
-// Five fresh dice and nothing set aside.
-void takeUpAllFive(GameState& state) {
-    state.diceToRoll = 5;
-    state.diceSetAside = 0;
-    state.asideOffset = 0;
-    state.runningTotal = 0;
+// Five fresh dice, nothing set aside and nothing gathered.
+void takeUpAllFive(DiceTable& table) {
+    table.diceToRoll = kDice;
+    table.diceSetAside = 0;
+    table.runningTotal = 0;
 }
 
 // "q" was struck: ask again; true when the player quits, false on "c".
@@ -83,23 +82,22 @@ bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
 }
 
 // Return: roll, pass, or pick up all five and roll. True when the turn ends.
-bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
-    if (state.selectedOption == 1) rollDice(console, state, turn);
+bool carryOutOption(Console& console, GameState& state) {
+    RollKind kind = RollKind::scoring;
+    if (state.selectedOption == 1) kind = rollDice(console, state);
     if (state.selectedOption == 3) {
-        takeUpAllFive(state);
+        takeUpAllFive(state.table);
         clearRunningTotal(console);
         clearAsideRow(console);
-        clearRollRow(console, kRollRowWidth);
+        clearRollRow(console);
         resetOptionArrow(console, state);
-        rollDice(console, state, turn);
+        kind = rollDice(console, state);
     }
-    if (state.bustFlag == 1) {  // KAZOOT: the running total is lost
-        state.bustFlag = 0;
+    if (kind == RollKind::kazoot) {                                                      // the running total is lost
         blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);  // yellow on blue
-        takeUpAllFive(state);
+        takeUpAllFive(state.table);
         clearAsideRow(console);
-        clearRollRow(console, kRollRowWidth);
-        if (state.currentPlayer == state.playerCount) state.currentPlayer = 0;
+        clearRollRow(console);
         clearRunningTotal(console);
         return true;
     }
@@ -112,23 +110,19 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
 }
 
 // Where the die marker and the option arrow stand now.
-FieldPointers pointersOf(const GameState& state) {
-    return {state.selectedDie, state.markerOffset, state.selectedOption, state.optionOffset};
-}
+FieldPointers pointersOf(const GameState& state) { return {state.table.selectedDie, state.selectedOption}; }
 
 // Move the die marker to where a key put it.
 void moveDieMarker(Console& console, GameState& state, const FieldPointers& to) {
-    hideDieMarker(console, state);
-    state.selectedDie = to.selectedDie;
-    state.markerOffset = to.markerOffset;
-    drawDieMarker(console, state);
+    hideDieMarker(console, state.table);
+    state.table.selectedDie = to.selectedDie;
+    drawDieMarker(console, state.table);
 }
 
 // Move the option arrow to where a key put it.
 void moveOptionArrow(Console& console, GameState& state, const FieldPointers& to) {
     hideOptionArrow(console, state);
     state.selectedOption = to.selectedOption;
-    state.optionOffset = to.optionOffset;
     drawOptionArrow(console, state);
 }
 
@@ -142,15 +136,15 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
             case FieldCommand::askQuit:
                 if (confirmQuit(console, state, turn)) return TurnEnd::quit;
                 break;
-            case FieldCommand::instructions: openHelpWindow(console, state, kInstructionsWindow); break;
-            case FieldCommand::points: openHelpWindow(console, state, kPointsWindow); break;
-            case FieldCommand::odds: openHelpWindow(console, state, kOddsWindow); break;
+            case FieldCommand::instructions: openHelpWindow(console, kInstructionsWindow); break;
+            case FieldCommand::points: openHelpWindow(console, kPointsWindow); break;
+            case FieldCommand::odds: openHelpWindow(console, kOddsWindow); break;
             case FieldCommand::carryOut:
-                if (carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
+                if (carryOutOption(console, state)) return TurnEnd::nextPlayer;
                 break;
             case FieldCommand::moveMarker: moveDieMarker(console, state, key.pointers); break;
             case FieldCommand::moveArrow: moveOptionArrow(console, state, key.pointers); break;
-            case FieldCommand::setAside: setAsideSelectedDie(console, state, turn); break;
+            case FieldCommand::setAside: setAsideSelectedDie(console, state); break;
         }
         if (state.playerTotals[state.currentPlayer] >= state.targetScore) {
             console.setCursor(kWinnerRow, kWinnerColumn);
@@ -166,17 +160,17 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
 // The play field, then turn after turn until the game is quit or won.
 GameEnd playGame(Console& console, GameState& state) {
     TurnState turn{};
-    state.diceValues.fill(0);
-    state.faceCounts.fill(0);
+    state.table.diceValues.fill(0);
+    state.table.faceCounts.fill(0);
     loadImage(console, "main.dat");
     showRunningTotal(console, state);
-    drawDieMarker(console, state);
+    drawDieMarker(console, state.table);
     drawOptionArrow(console, state);
-    state.currentPlayer = 0;  // the first turn goes to player 1
+    state.currentPlayer = 0;  // the first turn goes to the first player
     for (;;) {
         startTurn(console, state, turn);
         switch (playTurn(console, state, turn)) {
-            case TurnEnd::nextPlayer: break;
+            case TurnEnd::nextPlayer: passTurnOn(state); break;
             case TurnEnd::quit: return GameEnd::abandoned;
             case TurnEnd::won: return GameEnd::won;
         }
@@ -184,9 +178,11 @@ GameEnd playGame(Console& console, GameState& state) {
 }
 
 // Bank the running total for the current player.
-void bankRunningTotal(GameState& state) {
-    state.playerTotals[state.currentPlayer] += state.runningTotal;
-    if (state.currentPlayer == state.playerCount) state.currentPlayer = 0;
+void bankRunningTotal(GameState& state) { state.playerTotals[state.currentPlayer] += state.table.runningTotal; }
+
+// The next seat, and after the last one the first again.
+void passTurnOn(GameState& state) {
+    state.currentPlayer = static_cast<std::int16_t>((state.currentPlayer + 1) % state.playerCount());
 }
 
 }  // namespace kazoot

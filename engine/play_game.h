@@ -14,8 +14,11 @@ enum class GameEnd {
 // Play one game on the play field until it is won or quit.
 GameEnd playGame(Console& console, GameState& state);
 
-// Add the running total to the current player's banked total; after the last
-// player, the turn goes back to player 1. The running total keeps its value.
+// Add the running total to the current player's banked total. The running
+// total keeps its value: the next player takes it over.
 void bankRunningTotal(GameState& state);
+
+// Give the turn to the next player, after the last one to the first.
+void passTurnOn(GameState& state);
 
 }  // namespace kazoot

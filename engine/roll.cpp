@@ -16,10 +16,7 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kDieStep = 3;             // each die takes a sign, a digit and a blank
-constexpr int kRollRowWidth = 15;       // five dice of three cells
-constexpr int kStraightWipeWidth = 14;  // the roll row wiped when a straight moves aside
-constexpr double kOneTick = 1.0;        // clock ticks, 18.2 a second
+constexpr double kOneTick = 1.0;  // clock ticks, 18.2 a second
 
 // The KAZOOT window: the cells it covers with frame and shadow, and its interior.
 constexpr int kSavedTop = 11, kSavedLeft = 10, kSavedBottom = 22, kSavedRight = 72;
@@ -62,8 +59,9 @@ void playToneRun(Console& console, std::initializer_list<double> frequenciesHz, 
 }
 
 // Save the screen, show the KAZOOT window with its tone for a second, restore.
-void showKazoot(Console& console, GameState& state) {
-    saveRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, state.saveBuffer);
+void showKazoot(Console& console) {
+    SaveBuffer under{};
+    saveRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, under);
     int style = kDoubleFrame;
     int explode = 0;
     int shadow = 1;
@@ -73,7 +71,7 @@ void showKazoot(Console& console, GameState& state) {
     console.playTone(kKazootHz, kKazootTicks);
     float seconds = kKazootPauseSeconds;
     WAIT(console, seconds);
-    restoreRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, state.saveBuffer);
+    restoreRegion(console, kSavedTop, kSavedLeft, kSavedBottom, kSavedRight, under);
 }
 
 }  // namespace
@@ -91,52 +89,60 @@ RollKind classifyRoll(const std::array<std::int16_t, 7>& faceCounts) {
     return RollKind::kazoot;
 }
 
-// Throw, show and judge the dice still in play.
-void rollDice(Console& console, GameState& state, TurnState& turn) {
-    state.faceCounts.fill(0);
-    clearRollRow(console, kRollRowWidth);
-    if (state.diceToRoll == 5) {  // a fresh set of five: walks start over
-        state.onesWalk = 0;
-        turn.fivesWalk = 0;
-        clearAsideRow(console);
+// Count, judge and pay the dice as they came up.
+RollKind applyRoll(DiceTable& table, const ThrownFaces& faces) {
+    table.faceCounts.fill(0);
+    if (table.diceToRoll == kDice) {  // a fresh set of five: walks start over
+        table.onesWalk = 0;
+        table.fivesWalk = 0;
     }
-    state.diceValues.fill(0);
+    table.diceValues.fill(0);
+    for (int die = 1; die <= table.diceToRoll; ++die) {
+        const std::int16_t face = faces[die];
+        table.diceValues[die] = face;
+        ++table.faceCounts[face];
+    }
+    const RollKind kind = classifyRoll(table.faceCounts);
+    table.pickedThisRoll.fill(0);
+    for (int face = 1; face <= 3; ++face) table.tripleSlots[face] = {};
+    if (kind == RollKind::straight) {
+        table.runningTotal += 1500;  // a straight pays at once, and its dice are out of play
+        table.diceValues.fill(0);
+    }
+    return kind;
+}
+
+// Throw, show and judge the dice still in play.
+RollKind rollDice(Console& console, GameState& state) {
+    DiceTable& table = state.table;
+    clearRollRow(console);
+    if (table.diceToRoll == kDice) clearAsideRow(console);
 
     playToneRun(console, {1000, 1300, 1600, 1900, 2100}, kOneTick, 1);  // the rising rattle of every roll
-    for (int die = 1; die <= state.diceToRoll; ++die) {
+    ThrownFaces faces{};
+    for (int die = 1; die <= table.diceToRoll; ++die) {
         const auto face = static_cast<std::int16_t>(dieFace(console.randomUnit()));
-        state.diceValues[die] = face;
-        printNumberAt(console, kRollRow, kDiceColumn - kDieStep + kDieStep * die, face, kDiceForeground,
-                      kDiceBackground);
-        ++state.faceCounts[face];
+        faces[die] = face;
+        printNumberAt(console, kRollRow, dieColumn(die), face, kDiceForeground, kDiceBackground);
     }
 
-    const RollKind kind = classifyRoll(state.faceCounts);
+    const RollKind kind = applyRoll(table, faces);
     for (int face = 1; face <= 6; ++face) {
-        if (state.faceCounts[face] >= 3) {
+        if (table.faceCounts[face] >= 3) {
             playTripleTone(console);
             break;
         }
     }
-
-    turn.pickedThisRoll.fill(0);
-    for (int face = 1; face <= 3; ++face) state.tripleSlots[face] = {};
-
     if (kind == RollKind::straight) {
-        state.runningTotal += 1500;                                   // a straight pays at once
         playToneRun(console, {1100, 1000, 1100, 1000}, kOneTick, 3);  // the straight's trill, three times
-        clearRollRow(console, kStraightWipeWidth);
-        for (int die = 1; die <= 5; ++die) {
-            printNumberAt(console, kAsideRow, kDiceColumn - kDieStep + kDieStep * die, state.diceValues[die],
-                          kDiceForeground, kDiceBackground);
+        clearRollRow(console);
+        for (int die = 1; die <= kDice; ++die) {
+            printNumberAt(console, kAsideRow, dieColumn(die), faces[die], kDiceForeground, kDiceBackground);
         }
-        state.diceValues.fill(0);
     }
     showRunningTotal(console, state);
-
-    if (kind != RollKind::kazoot) return;
-    showKazoot(console, state);
-    state.bustFlag = 1;
+    if (kind == RollKind::kazoot) showKazoot(console);
+    return kind;
 }
 
 // Three rounds of the rising four-tone run.
@@ -150,7 +156,7 @@ void drawKazootBanner(Console& console) {
         for (int row = 0; row < 5; ++row) {
             const std::string_view shape = kBannerLetters[letter][row];
             for (int column = 0; column < kLetterWidth; ++column) {
-                if (shape[static_cast<std::size_t>(column)] != '#') continue;
+                if (shape[column] != '#') continue;
                 console.setCursor(kBannerTop + row, left + column);
                 console.printText("\xDB", Ending::stay);  // full block (219)
             }

@@ -7,10 +7,7 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kDieStep = 3;           // each die takes a sign, a digit and a blank
-constexpr int kAsideBaseColumn = 32;  // plus asideOffset: 35, 38, 41, 44, 47
-constexpr int kWalkLength = 5;        // one die from each of five rolls
-constexpr int kDice = 5;
+constexpr int kWalkLength = 5;     // one die from each of five rolls
 constexpr double kHalfTick = 0.5;  // clock ticks, 18.2 a second
 
 // What a 1 or a 5 scores alone, with the third of one roll, and for a walk.
@@ -56,28 +53,6 @@ void scoreTripleOnly(DiceTable& table, int face) {
 
 }  // namespace
 
-// The fields Space works on, copied out of the game state.
-DiceTable diceTableOf(const GameState& state, const TurnState& turn) {
-    return {state.diceValues,   state.faceCounts,  state.selectedDie, state.diceToRoll,
-            state.diceSetAside, state.asideOffset, state.tripleSlots, turn.pickedThisRoll,
-            state.onesWalk,     turn.fivesWalk,    state.runningTotal};
-}
-
-// The fields Space works on, copied back into the game state.
-void storeDiceTable(const DiceTable& table, GameState& state, TurnState& turn) {
-    state.diceValues = table.diceValues;
-    state.faceCounts = table.faceCounts;
-    state.selectedDie = table.selectedDie;
-    state.diceToRoll = table.diceToRoll;
-    state.diceSetAside = table.diceSetAside;
-    state.asideOffset = table.asideOffset;
-    state.tripleSlots = table.tripleSlots;
-    turn.pickedThisRoll = table.pickedThisRoll;
-    state.onesWalk = table.onesWalk;
-    turn.fivesWalk = table.fivesWalk;
-    state.runningTotal = table.runningTotal;
-}
-
 // A 1 or a 5 always; 2, 3, 4 or 6 with three of the face in the roll.
 bool dieQualifies(const DiceTable& table, int die) {
     const int face = table.diceValues[die];
@@ -93,23 +68,21 @@ SetAside pressSpace(const DiceTable& table) {
     DiceTable& after = result.after;
     result.setAside = true;
     result.face = table.diceValues[table.selectedDie];
-    // The die's digit stands at column 35 + markerOffset, over the marker.
+    // The die's digit stands over the marker; a 1 or a 5 leaves its trailing blank alone.
     result.rollRowBlanks = (result.face == 1 || result.face == 5) ? 1 : 2;
-    after.asideOffset = static_cast<std::int16_t>(after.asideOffset + kDieStep);
-    result.asideColumn = kAsideBaseColumn + after.asideOffset;
     ++after.diceSetAside;
+    result.asidePlace = after.diceSetAside;
     after.diceToRoll = static_cast<std::int16_t>(kDice - after.diceSetAside);
     if (after.diceToRoll == 0) {  // all five aside: the next roll takes up all five again
         after.diceSetAside = 0;
         after.diceToRoll = kDice;
-        after.asideOffset = 0;
     }
-    after = scoreDie(after);
+    scoreSelectedDie(after);
     return result;
 }
 
 // Count the die under the marker into the running total.
-DiceTable scoreDie(DiceTable table) {
+void scoreSelectedDie(DiceTable& table) {
     const int face = table.diceValues[table.selectedDie];
     if (face == 1) {
         scoreSingle(table, face, kOnes, table.onesWalk);  // the counter stays at 5 after a walk
@@ -120,26 +93,19 @@ DiceTable scoreDie(DiceTable table) {
         scoreTripleOnly(table, face);
     }
     table.diceValues[table.selectedDie] = 0;
-    return table;
 }
 
 // Move a scoring die from the roll row to the set-aside row and score it.
-void setAsideSelectedDie(Console& console, GameState& state, TurnState& turn) {
-    const SetAside space = pressSpace(diceTableOf(state, turn));
+void setAsideSelectedDie(Console& console, GameState& state) {
+    const SetAside space = pressSpace(state.table);
     if (!space.setAside) return;
     for (int round = 0; round < 2; ++round) {
         for (double hz : {800.0, 1100.0, 1500.0}) console.playTone(hz, kHalfTick);  // the set-aside chirp
     }
-    blanksAt(console, kRollRow, kDiceColumn + state.markerOffset, space.rollRowBlanks, kDiceForeground,
+    blanksAt(console, kRollRow, digitColumn(state.table.selectedDie), space.rollRowBlanks, kDiceForeground,
              kDiceBackground);
-    printNumberAt(console, kAsideRow, space.asideColumn, space.face, kDiceForeground, kDiceBackground);
-    storeDiceTable(space.after, state, turn);
-    showRunningTotal(console, state);
-}
-
-// Count the die under the marker into the running total and show it.
-void scoreSelectedDie(Console& console, GameState& state, TurnState& turn) {
-    storeDiceTable(scoreDie(diceTableOf(state, turn)), state, turn);
+    printNumberAt(console, kAsideRow, dieColumn(space.asidePlace), space.face, kDiceForeground, kDiceBackground);
+    state.table = space.after;
     showRunningTotal(console, state);
 }
 

@@ -9,14 +9,10 @@ namespace kazoot {
 
 // Five dice to roll, marker on die 1, arrow on option 1, nothing set aside.
 void resetTurnVariables(GameState& state) {
-    state.diceToRoll = 5;
-    state.markerOffset = 1;
-    state.optionOffset = 0;
-    state.selectedDie = 1;
+    state.table.diceToRoll = kDice;
+    state.table.selectedDie = 1;
+    state.table.diceSetAside = 0;
     state.selectedOption = 1;
-    state.bustFlag = 0;
-    state.asideOffset = 0;
-    state.diceSetAside = 0;
 }
 
 // One pass per entry: reset, clear, picture, then wait for 1, 2 or 3.

@@ -38,12 +38,10 @@ constexpr int kAnswerColumn = 35;
 constexpr float kYesSeconds = 0.5f;  // "Yes!" stays half a second,
 constexpr float kNoSeconds = 1.0f;   // "No!" a whole second
 
-// Empty the names and banked totals of players 1 to the current count.
+// No players: the names and banked totals of the last game go.
 void clearPlayers(GameState& state) {
-    for (int i = 1; i <= state.playerCount; ++i) {
-        state.playerNames[i].clear();
-        state.playerTotals[i] = 0;
-    }
+    state.playerNames.clear();
+    state.playerTotals.clear();
 }
 
 // Ask for the number of players until it is 1 to 10.
@@ -68,21 +66,25 @@ int askCount(Console& console) {
     }
 }
 
-// Ask for each player's name in turn, one row each.
-void askNames(Console& console, GameState& state) {
-    for (int i = 1; i <= state.playerCount; ++i) {
-        console.setCursor(kNameRowBefore + i, kNameColumn);
+// Seat `count` players with a banked total of 0 and ask each name in turn,
+// one row each, numbered from 1.
+void askNames(Console& console, GameState& state, int count) {
+    state.playerNames.assign(static_cast<std::size_t>(count), "");
+    state.playerTotals.assign(static_cast<std::size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        console.setCursor(kNameRowBefore + i + 1, kNameColumn);
         console.printText("Player ", Ending::stay);
-        console.printNumber(i, Ending::stay);
+        console.printNumber(i + 1, Ending::stay);
         console.printText(" ==> ", Ending::stay);
         editLine(console, state.playerNames[i], kNameLength);
     }
 }
 
-// Open the confirmation window and wait for a yes or a no.
-bool namesConfirmed(Console& console, GameState& state) {
+// Open the confirmation window over the names, keeping the cells under it in
+// `under`, and wait for a yes or a no.
+bool namesConfirmed(Console& console, SaveBuffer& under) {
     console.beep();
-    saveRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, state.saveBuffer);
+    saveRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, under);
     int style = kDoubleFrame;
     int explode = 1;
     int shadow = 1;
@@ -110,14 +112,14 @@ void showAnswer(Console& console, const char* answer, float seconds) {
 // Players, names and their confirmation; then the target score and the game.
 void enterPlayers(Console& console, GameState& state) {
     clearPlayers(state);
-    state.runningTotal = 0;
+    state.table.runningTotal = 0;
     for (;;) {
         loadImage(console, "input2.dat");
-        state.playerCount = static_cast<std::int16_t>(askCount(console));
-        askNames(console, state);
-        if (namesConfirmed(console, state)) break;
+        askNames(console, state, askCount(console));
+        SaveBuffer under{};
+        if (namesConfirmed(console, under)) break;
         showAnswer(console, "No!", kNoSeconds);
-        restoreRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, state.saveBuffer);
+        restoreRegion(console, kSaveTop, kSaveLeft, kSaveBottom, kSaveRight, under);
         // The names typed are thrown away with the answer, so no old name
         // lingers beyond a smaller count asked next.
         clearPlayers(state);

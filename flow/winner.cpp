@@ -90,7 +90,7 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
 void rankPlayers(GameState& state) {
     for (bool swapped = true; swapped;) {
         swapped = false;
-        for (int place = 1; place < state.playerCount; ++place) {
+        for (int place = 0; place + 1 < state.playerCount(); ++place) {
             if (state.playerTotals[place] < state.playerTotals[place + 1]) {
                 std::swap(state.playerTotals[place], state.playerTotals[place + 1]);
                 std::swap(state.playerNames[place], state.playerNames[place + 1]);
@@ -108,24 +108,24 @@ void showWinner(Console& console, GameState& state) {
     printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);  // light blue on black
     printAt(console, kNameRow, kRightBracketColumn, ")", lightBlue, black);
 
-    const std::string& name = state.playerNames[1];
+    const std::string& name = state.playerNames[0];
     double startColumn = (80.0 - static_cast<double>(name.size())) / 2.0 - 3.0;  // centres the boxes
     int lettersShown = 0;
     for (char letter : name) animateLetter(console, letter, startColumn, lettersShown);
 
     console.setColor(blinking(white), lightGrey);  // blinking bright white on light grey
     console.setCursor(kTotalRow, kTotalColumn);
-    console.printNumber(state.playerTotals[1], Ending::stay);
+    console.printNumber(state.playerTotals[0], Ending::stay);
 
     console.setColor(black, lightGrey);  // black on light grey
-    for (int place = 2; place <= state.playerCount; ++place) {
+    for (int place = 2; place <= state.playerCount(); ++place) {
         console.setCursor(kPlacesBaseRow + place, kPlaceNameColumn);
-        console.printText(state.playerNames[place], Ending::stay);
+        console.printText(state.playerNames[place - 1], Ending::stay);
         console.setCursor(kPlacesBaseRow + place, kPlaceTotalColumn);
-        console.printNumber(state.playerTotals[place], Ending::stay);
+        console.printNumber(state.playerTotals[place - 1], Ending::stay);
     }
 
-    state.diceToRoll = 5;
+    state.table.diceToRoll = kDice;
     console.setCursor(kPromptRow, kPromptColumn);
     console.beep();
     console.setColor(blinking(lightRed), black);  // blinking light red on black

@@ -74,44 +74,32 @@ private:
     // The relations of the selection fields, the ranges, and the totals.
     std::string checkState(const Console& console) {
         const GameState& s = state_;
-        if (s.diceToRoll == 0 && s.selectedDie == 0) {
-            // Before the first menu every field is zero.
-            if (s.markerOffset != 0 || s.optionOffset != 0 || s.selectedOption != 0 || s.asideOffset != 0 ||
-                s.diceSetAside != 0 || s.runningTotal != 0) {
-                return "a selection field moved before the first menu";
-            }
-            return {};
-        }
+        const DiceTable& t = s.table;
         // The winner screen sets five dice to roll and leaves the set-aside
         // count to the menu, which resets both before the next game: the
         // sum is checked everywhere but at that screen's last prompt.
-        if (s.diceToRoll + s.diceSetAside != 5 && !showsWinnerPrompt(console)) {
-            return "diceToRoll " + std::to_string(s.diceToRoll) + " + diceSetAside " + std::to_string(s.diceSetAside) +
+        if (t.diceToRoll + t.diceSetAside != 5 && !showsWinnerPrompt(console)) {
+            return "diceToRoll " + std::to_string(t.diceToRoll) + " + diceSetAside " + std::to_string(t.diceSetAside) +
                    " is not 5";
         }
-        if (s.diceSetAside < 0 || s.diceSetAside > 4) {
-            return "diceSetAside " + std::to_string(s.diceSetAside) + " outside 0-4";
+        if (t.diceSetAside < 0 || t.diceSetAside > 4) {
+            return "diceSetAside " + std::to_string(t.diceSetAside) + " outside 0-4";
         }
-        if (s.selectedDie < 1 || s.selectedDie > 5 || s.markerOffset != 3 * s.selectedDie - 2) {
-            return "markerOffset " + std::to_string(s.markerOffset) + " does not match selectedDie " +
-                   std::to_string(s.selectedDie);
+        if (t.selectedDie < 1 || t.selectedDie > 5)
+            return "selectedDie " + std::to_string(t.selectedDie) + " outside 1-5";
+        if (s.selectedOption < 1 || s.selectedOption > 3) {
+            return "selectedOption " + std::to_string(s.selectedOption) + " outside 1-3";
         }
-        if (s.selectedOption < 1 || s.selectedOption > 3 || s.optionOffset != 2 * (s.selectedOption - 1)) {
-            return "optionOffset " + std::to_string(s.optionOffset) + " does not match selectedOption " +
-                   std::to_string(s.selectedOption);
-        }
-        if (s.asideOffset != 3 * s.diceSetAside) {
-            return "asideOffset " + std::to_string(s.asideOffset) + " is not 3 x diceSetAside " +
-                   std::to_string(s.diceSetAside);
-        }
-        if (s.runningTotal < 0) return "running total " + std::to_string(s.runningTotal) + " below 0";
-        if (s.playerCount < 0 || s.playerCount > kMaxPlayers) {
-            return "playerCount " + std::to_string(s.playerCount) + " outside 0-10";
+        if (t.runningTotal < 0) return "running total " + std::to_string(t.runningTotal) + " below 0";
+        if (s.playerCount() > kMaxPlayers || s.playerTotals.size() != s.playerNames.size()) {
+            return std::to_string(s.playerCount()) + " names and " + std::to_string(s.playerTotals.size()) +
+                   " totals, at most 10 of each";
         }
         // Between games the last game's player stays until the next game
         // gives its first turn, so only the range is checked.
-        if (s.currentPlayer < 0 || s.currentPlayer > kMaxPlayers) {
-            return "currentPlayer " + std::to_string(s.currentPlayer) + " outside 0-10";
+        if (s.currentPlayer < 0 || (s.playerCount() > 0 && s.currentPlayer >= s.playerCount())) {
+            return "currentPlayer " + std::to_string(s.currentPlayer) + " is no seat of " +
+                   std::to_string(s.playerCount());
         }
         return checkTotals();
     }
@@ -119,12 +107,12 @@ private:
     // Banked totals only grow within a game; between games player entry
     // clears them, and the winner screen only ranks them.
     std::string checkTotals() {
-        const int count = std::max<int>(state_.playerCount, seenCount_);
+        const int count = state_.playerCount();
         std::array<std::int32_t, kMaxPlayers + 1> now{};
         bool grew = true;
         bool allZero = true;
         for (int p = 1; p <= count; ++p) {
-            now[p] = state_.playerTotals[p];
+            now[p] = state_.playerTotals[p - 1];
             if (now[p] < 0) return "player " + std::to_string(p) + "'s total " + std::to_string(now[p]) + " below 0";
             if (now[p] < totals_[p]) grew = false;
             if (now[p] != 0) allZero = false;
@@ -133,7 +121,6 @@ private:
             return "a banked total went down without a new game or a ranking";
         }
         totals_ = now;
-        seenCount_ = state_.playerCount;
         return {};
     }
 
@@ -164,7 +151,6 @@ private:
     const GameState& state_;
     CellGrid menu_;
     std::array<std::int32_t, kMaxPlayers + 1> totals_{};
-    int seenCount_ = 0;
     std::uintptr_t shallowest_ = 0;
     std::optional<std::uintptr_t> menuFrame_;
     long menuPolls_ = 0;

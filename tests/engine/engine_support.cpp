@@ -33,8 +33,8 @@ StandInPictures::StandInPictures() {
 GameState gameOf(const std::vector<std::string>& names, std::int32_t target) {
     GameState state;
     resetTurnVariables(state);
-    state.playerCount = static_cast<std::int16_t>(names.size());
-    for (std::size_t p = 0; p < names.size(); ++p) state.playerNames[p + 1] = names[p];
+    state.playerNames = names;
+    state.playerTotals.assign(names.size(), 0);
     state.targetScore = target;
     return state;
 }

@@ -20,17 +20,13 @@ void PrintTo(QuitAnswer answer, std::ostream* out) {
     *out << names[static_cast<int>(answer)];
 }
 void PrintTo(const FieldPointers& p, std::ostream* out) {
-    *out << "die " << p.selectedDie << " (offset " << p.markerOffset << "), option " << p.selectedOption << " (offset "
-         << p.optionOffset << ")";
+    *out << "die " << p.selectedDie << ", option " << p.selectedOption;
 }
 
 namespace {
 
 // The marker on `die` and the arrow on `option`, as the game keeps them.
-FieldPointers at(int die, int option) {
-    return {static_cast<std::int16_t>(die), static_cast<std::int16_t>(3 * die - 2), static_cast<std::int16_t>(option),
-            static_cast<std::int16_t>(2 * option - 2)};
-}
+FieldPointers at(int die, int option) { return {static_cast<std::int16_t>(die), static_cast<std::int16_t>(option)}; }
 
 std::string extended(std::uint8_t code) { return HostKey{true, code}.keyString(); }
 

@@ -73,39 +73,37 @@ protected:
     }
 
     // Throw the given faces with the dice still in play.
-    void roll(const std::vector<std::string_view>& faces) {
+    RollKind roll(const std::vector<std::string_view>& faces) {
         s.console.setRandomState(stateThrowing(faces));
-        rollDice(s.console, state, turn);
+        return rollDice(s.console, state);
     }
 
     test::StandInPictures pictures;
     test::ScriptedConsole s;
     GameState state;
-    TurnState turn;
 };
 
 TEST_F(Rolling, ShowsOnlyTheDiceStillInPlay) {
-    state.diceToRoll = 3;
-    state.diceValues = {0, 9, 9, 9, 9, 9};  // leftovers of an earlier roll
+    state.table.diceToRoll = 3;
+    state.table.diceValues = {0, 9, 9, 9, 9, 9};  // leftovers of an earlier roll
     s.console.setCursor(10, 35);
     s.console.printText("xxxxxxxxxxxxxxx", Ending::stay);
-    roll({"1", "6", "3"});
+    EXPECT_EQ(roll({"1", "6", "3"}), RollKind::scoring);
     EXPECT_EQ(screenText(s.console, 10, 35, 15), " 1  6  3       ");
     EXPECT_EQ(attributeAt(s.console, 10, 49), attr(yellow, red));
-    EXPECT_EQ(state.diceValues, (std::array<std::int16_t, 6>{0, 1, 6, 3, 0, 0}));
-    EXPECT_EQ(state.faceCounts, (std::array<std::int16_t, 7>{0, 1, 0, 1, 0, 0, 1}));
-    EXPECT_EQ(state.bustFlag, 0);
+    EXPECT_EQ(state.table.diceValues, (std::array<std::int16_t, 6>{0, 1, 6, 3, 0, 0}));
+    EXPECT_EQ(state.table.faceCounts, (std::array<std::int16_t, 7>{0, 1, 0, 1, 0, 0, 1}));
 }
 
 TEST_F(Rolling, PlaysTheRollTonesBeforeTheDiceShow) {
     test::RecordingHost host;
     Console console(host);
     console.setRandomState(stateThrowing({"1", "1", "2", "3", "4"}));
-    rollDice(console, state, turn);
+    rollDice(console, state);
     const std::size_t tonesOfFirstRoll = host.tones().size();
     console.setRandomState(stateThrowing({"5", "5", "2", "3", "4"}));
     host.frames.clear();
-    rollDice(console, state, turn);
+    rollDice(console, state);
     ASSERT_GE(host.frames.size(), 1u);
     EXPECT_EQ(host.tones().size() - tonesOfFirstRoll, 5u);
     for (const auto& [at, frame] : host.frames) {
@@ -143,20 +141,19 @@ TEST_F(Rolling, SoundsTheTonesOfEachKindOfRoll) {
         fresh.console.setRandomState(stateThrowing(c.faces));
         GameState game;
         resetTurnVariables(game);
-        TurnState t;
-        rollDice(fresh.console, game, t);
+        rollDice(fresh.console, game);
         EXPECT_EQ(frequencies(fresh.host), c.tones) << c.name;
     }
 }
 
 TEST_F(Rolling, PaysAStraightAtOnceAndMovesItAside) {
-    state.runningTotal = 200;
-    roll({"3", "5", "1", "4", "2"});
-    EXPECT_EQ(state.runningTotal, 1700);
+    state.table.runningTotal = 200;
+    EXPECT_EQ(roll({"3", "5", "1", "4", "2"}), RollKind::straight);
+    EXPECT_EQ(state.table.runningTotal, 1700);
     EXPECT_EQ(screenText(s.console, 16, 35, 15), " 3  5  1  4  2 ");
     EXPECT_EQ(screenText(s.console, 10, 35, 14), std::string(14, ' '));
-    EXPECT_EQ(state.diceValues, (std::array<std::int16_t, 6>{}));  // none of them can be selected
-    EXPECT_EQ(state.diceToRoll, 5);
+    EXPECT_EQ(state.table.diceValues, (std::array<std::int16_t, 6>{}));  // none of them can be selected
+    EXPECT_EQ(state.table.diceToRoll, 5);
     EXPECT_EQ(screenText(s.console, 21, 40, 6), " 1700 ");
     EXPECT_EQ(attributeAt(s.console, 21, 41), attr(yellow, lightGrey));
 }
@@ -167,17 +164,17 @@ TEST_F(Rolling, AFreshFiveClearsTheSetAsideRowAndBothWalks) {
         bool freshFive;
     };
     for (const Case c : {Case{5, true}, Case{2, false}}) {
-        state.diceToRoll = static_cast<std::int16_t>(c.diceToRoll);
-        state.diceSetAside = static_cast<std::int16_t>(5 - c.diceToRoll);
-        state.onesWalk = 3;
-        turn.fivesWalk = 2;
+        state.table.diceToRoll = static_cast<std::int16_t>(c.diceToRoll);
+        state.table.diceSetAside = static_cast<std::int16_t>(5 - c.diceToRoll);
+        state.table.onesWalk = 3;
+        state.table.fivesWalk = 2;
         s.console.setCursor(16, 35);
         s.console.printText(" 1  5  1 ", Ending::stay);
         roll(std::vector<std::string_view>(static_cast<std::size_t>(c.diceToRoll), "1"));
         EXPECT_EQ(screenText(s.console, 16, 35, 9), c.freshFive ? std::string(9, ' ') : " 1  5  1 ")
             << c.diceToRoll << " dice";
-        EXPECT_EQ(state.onesWalk, c.freshFive ? 0 : 3) << c.diceToRoll << " dice";
-        EXPECT_EQ(turn.fivesWalk, c.freshFive ? 0 : 2) << c.diceToRoll << " dice";
+        EXPECT_EQ(state.table.onesWalk, c.freshFive ? 0 : 3) << c.diceToRoll << " dice";
+        EXPECT_EQ(state.table.fivesWalk, c.freshFive ? 0 : 2) << c.diceToRoll << " dice";
     }
 }
 
@@ -191,15 +188,14 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
     // What the roll itself writes there: the emptied set-aside row and the running total.
     console.setColor(yellow, red);
     console.setCursor(16, 35);
-    console.printText(std::string(14, ' '), Ending::stay);
+    console.printText(std::string(15, ' '), Ending::stay);
     console.setColor(yellow, lightGrey);
     console.setCursor(21, 40);
     console.printText(" 0 ", Ending::stay);
     const CellGrid before = console.cells();
     console.setRandomState(stateThrowing({"6", "2", "2", "4", "3"}));
-    rollDice(console, state, turn);
+    EXPECT_EQ(rollDice(console, state), RollKind::kazoot);
 
-    EXPECT_EQ(state.bustFlag, 1);
     EXPECT_EQ(screenText(console, 10, 35, 15), " 6  2  2  4  3 ");
 
     // The screen under the window comes back exactly as it was.
@@ -251,8 +247,7 @@ TEST_F(Rolling, AKazootShowsTheBannerForASecondThenRestoresTheScreen) {
 
 TEST_F(Rolling, EscapeCutsTheKazootPauseShort) {
     s.host.type("\x1b");
-    roll({"2", "2", "3", "4", "6"});
-    EXPECT_EQ(state.bustFlag, 1);
+    EXPECT_EQ(roll({"2", "2", "3", "4", "6"}), RollKind::kazoot);
     EXPECT_LT(s.host.now() - s.host.tones().back().atSeconds, 0.1);
 }
 

@@ -22,7 +22,6 @@ DiceTable rolled(std::vector<int> faces, int selected) {
     }
     table.diceToRoll = static_cast<std::int16_t>(faces.size());
     table.diceSetAside = static_cast<std::int16_t>(5 - faces.size());
-    table.asideOffset = static_cast<std::int16_t>(3 * table.diceSetAside);
     table.selectedDie = static_cast<std::int16_t>(selected);
     return table;
 }
@@ -32,7 +31,7 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
         const char* name;
         DiceTable before;
         void (*change)(DiceTable&);  // everything Space changes; the rest must stay
-        int asideColumn;
+        int asidePlace;
         int rollRowBlanks;
     };
     const Case cases[] = {
@@ -45,9 +44,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.onesWalk = 1;
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 1},
+         1, 1},
         {"a single 5 from three dice", rolled({3, 5, 2}, 2),
          [](DiceTable& t) {
              t.diceValues[2] = 0;
@@ -57,9 +55,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.fivesWalk = 1;
              t.diceSetAside = 3;
              t.diceToRoll = 2;
-             t.asideOffset = 9;
          },
-         41, 1},
+         3, 1},
         {"the third 1 of one roll completes the triple",
          [] {
              DiceTable t = rolled({0, 0, 1, 4, 6}, 3);
@@ -77,9 +74,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.tripleSlots[1] = {};
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 1},
+         1, 1},
         {"a fourth 1 of the roll counts again for the walk",
          [] {
              DiceTable t = rolled({0, 0, 0, 1, 2}, 4);
@@ -96,9 +92,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.onesWalk = 2;
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 1},
+         1, 1},
         {"the first 2 of three scores nothing yet", rolled({2, 2, 2, 5, 3}, 1),
          [](DiceTable& t) {
              t.diceValues[1] = 0;
@@ -106,9 +101,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.tripleSlots[2][1] = 2;
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 2},
+         1, 2},
         {"the third 6 of one roll scores 600 and keeps its count",
          [] {
              DiceTable t = rolled({0, 0, 6, 2, 3}, 3);
@@ -124,9 +118,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.tripleSlots[6] = {};
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 2},
+         1, 2},
         {"a fourth 2 of one roll scores nothing",
          [] {
              DiceTable t = rolled({0, 0, 0, 2, 5}, 4);
@@ -140,9 +133,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.pickedThisRoll[2] = 4;
              t.diceSetAside = 1;
              t.diceToRoll = 4;
-             t.asideOffset = 3;
          },
-         35, 2},
+         1, 2},
         {"4s left in the slots by an earlier roll make no triple",
          [] {
              DiceTable t = rolled({4, 4, 4}, 1);
@@ -154,9 +146,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.pickedThisRoll[4] = 1;
              t.diceSetAside = 3;
              t.diceToRoll = 2;
-             t.asideOffset = 9;
          },
-         41, 2},
+         3, 2},
         {"the fifth 1 of a walk: 2100, and all five are rolled next",
          [] {
              DiceTable t = rolled({1}, 1);
@@ -172,9 +163,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.onesWalk = 5;  // stays until the next roll of five
              t.diceSetAside = 0;
              t.diceToRoll = 5;
-             t.asideOffset = 0;
          },
-         47, 1},
+         5, 1},
         {"the fifth 5 of a walk: 1050, and the counter starts over",
          [] {
              DiceTable t = rolled({5}, 1);
@@ -190,9 +180,8 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
              t.fivesWalk = 0;
              t.diceSetAside = 0;
              t.diceToRoll = 5;
-             t.asideOffset = 0;
          },
-         47, 1},
+         5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +190,7 @@ TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
         const SetAside result = pressSpace(c.before);
         EXPECT_TRUE(result.setAside);
         EXPECT_EQ(result.face, c.before.diceValues[c.before.selectedDie]);
-        EXPECT_EQ(result.asideColumn, c.asideColumn);
+        EXPECT_EQ(result.asidePlace, c.asidePlace);
         EXPECT_EQ(result.rollRowBlanks, c.rollRowBlanks);
         EXPECT_TRUE(result.after == expected)
             << "total " << result.after.runningTotal << " for " << expected.runningTotal << ", dice to roll "
@@ -234,27 +223,24 @@ protected:
 
     // Throw exactly these faces with the dice still in play.
     void roll(const std::vector<int>& faces) {
-        ASSERT_EQ(static_cast<int>(faces.size()), state.diceToRoll);
+        ASSERT_EQ(static_cast<int>(faces.size()), state.table.diceToRoll);
         std::vector<std::string> wanted;
         for (int face : faces) wanted.push_back(std::to_string(face));
         s.console.setRandomState(stateThrowing({wanted.begin(), wanted.end()}));
-        rollDice(s.console, state, turn);
-        ASSERT_EQ(state.bustFlag, 0);
+        ASSERT_NE(rollDice(s.console, state), RollKind::kazoot);
     }
 
     // Move the marker to a die and press Space; the points it added.
     std::int32_t space(int die) {
-        state.selectedDie = static_cast<std::int16_t>(die);
-        state.markerOffset = static_cast<std::int16_t>(3 * die - 2);
-        const std::int32_t before = state.runningTotal;
-        setAsideSelectedDie(s.console, state, turn);
-        EXPECT_EQ(state.diceToRoll + state.diceSetAside, 5);
-        return state.runningTotal - before;
+        state.table.selectedDie = static_cast<std::int16_t>(die);
+        const std::int32_t before = state.table.runningTotal;
+        setAsideSelectedDie(s.console, state);
+        EXPECT_EQ(state.table.diceToRoll + state.table.diceSetAside, 5);
+        return state.table.runningTotal - before;
     }
 
     test::ScriptedConsole s;
     GameState state;
-    TurnState turn;
 };
 
 // One roll and the dice set aside from it, with the points each adds.
@@ -317,7 +303,6 @@ TEST_F(Scoring, AddsThePointsOfEachDieSetAside) {
         SCOPED_TRACE(c.name);
         state = GameState{};
         resetTurnVariables(state);
-        turn = TurnState{};
         std::int32_t expectedTotal = 0;  // what the table says the dice are worth
         for (std::size_t step = 0; step < c.steps.size(); ++step) {
             roll(c.steps[step].faces);
@@ -329,7 +314,7 @@ TEST_F(Scoring, AddsThePointsOfEachDieSetAside) {
         }
         // The rolls between the dice must leave the total alone, also the roll
         // of a fresh five after all five were set aside.
-        EXPECT_EQ(state.runningTotal, expectedTotal);
+        EXPECT_EQ(state.table.runningTotal, expectedTotal);
         const std::string shown = " " + std::to_string(expectedTotal) + " ";
         EXPECT_EQ(screenText(s.console, 21, 40, static_cast<int>(shown.size())), shown) << "the running total shown";
     }
@@ -338,7 +323,7 @@ TEST_F(Scoring, AddsThePointsOfEachDieSetAside) {
 TEST_F(Scoring, ThreeOnesCountOnceForTheWalk) {
     roll({1, 1, 1, 4, 6});
     for (int die : {1, 2, 3}) space(die);
-    EXPECT_EQ(state.onesWalk, 1);
+    EXPECT_EQ(state.table.onesWalk, 1);
 }
 
 TEST_F(Scoring, WalkCountersAfterAWalk) {
@@ -347,13 +332,13 @@ TEST_F(Scoring, WalkCountersAfterAWalk) {
         roll(faces);
         space(1);
     }
-    EXPECT_EQ(state.onesWalk, 5);
+    EXPECT_EQ(state.table.onesWalk, 5);
     for (const std::vector<int>& faces : {std::vector<int>{5, 2, 3, 4, 6}, {5, 2, 3, 4}, {5, 2, 3}, {5, 2}, {5}}) {
         roll(faces);
         space(1);
     }
-    EXPECT_EQ(turn.fivesWalk, 0);
-    EXPECT_EQ(state.diceToRoll, 5);
+    EXPECT_EQ(state.table.fivesWalk, 0);
+    EXPECT_EQ(state.table.diceToRoll, 5);
 }
 
 TEST_F(Scoring, SetsDiceAsideInOrderAndStartsAFreshFive) {
@@ -362,14 +347,12 @@ TEST_F(Scoring, SetsDiceAsideInOrderAndStartsAFreshFive) {
     space(1);
     EXPECT_EQ(screenText(s.console, 10, 35, 15), "    5  1     1 ");
     EXPECT_EQ(screenText(s.console, 16, 35, 9), " 5  1    ");
-    EXPECT_EQ(state.diceToRoll, 3);
-    EXPECT_EQ(state.asideOffset, 6);
+    EXPECT_EQ(state.table.diceToRoll, 3);
     EXPECT_EQ(screenText(s.console, 21, 40, 5), " 150 ");
     for (int die : {2, 3, 5}) space(die);
     EXPECT_EQ(screenText(s.console, 16, 35, 15), " 5  1  5  1  1 ");  // kept until the next roll
-    EXPECT_EQ(state.diceToRoll, 5);
-    EXPECT_EQ(state.diceSetAside, 0);
-    EXPECT_EQ(state.asideOffset, 0);
+    EXPECT_EQ(state.table.diceToRoll, 5);
+    EXPECT_EQ(state.table.diceSetAside, 0);
     roll({2, 3, 4, 5, 5});
     EXPECT_EQ(screenText(s.console, 16, 35, 15), std::string(15, ' '));
 }
@@ -404,22 +387,16 @@ TEST_F(Scoring, SpaceOnADieThatCannotScoreDoesNothing) {
         SCOPED_TRACE(c.name);
         state = GameState{};
         resetTurnVariables(state);
-        state.diceToRoll = static_cast<std::int16_t>(c.faces.size());
-        state.diceSetAside = static_cast<std::int16_t>(5 - state.diceToRoll);
-        state.asideOffset = static_cast<std::int16_t>(3 * state.diceSetAside);
-        turn = TurnState{};
+        state.table.diceToRoll = static_cast<std::int16_t>(c.faces.size());
+        state.table.diceSetAside = static_cast<std::int16_t>(5 - state.table.diceToRoll);
         roll(c.faces);
         for (int die : c.first) space(die);
-        const GameState before = state;
-        const auto picked = turn.pickedThisRoll;
+        DiceTable before = state.table;
+        before.selectedDie = static_cast<std::int16_t>(c.die);  // only the marker moves
         const CellGrid screen = s.console.cells();
         const std::size_t tones = s.host.tones().size();
         EXPECT_EQ(space(c.die), 0);
-        EXPECT_EQ(state.diceValues, before.diceValues);
-        EXPECT_EQ(state.diceToRoll, before.diceToRoll);
-        EXPECT_EQ(state.asideOffset, before.asideOffset);
-        EXPECT_EQ(state.tripleSlots, before.tripleSlots);
-        EXPECT_EQ(turn.pickedThisRoll, picked);
+        EXPECT_TRUE(state.table == before);
         EXPECT_TRUE(s.console.cells() == screen) << test::dumpScreen(s.console);
         EXPECT_EQ(s.host.tones().size(), tones);
     }

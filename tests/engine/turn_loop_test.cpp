@@ -118,8 +118,8 @@ TEST_F(TurnLoop, PassingBeforeRollingBanksNothingAndHandsTheTurnOn) {
     auto g = game();
     g->keys({kDown, kReturn});
     EXPECT_FALSE(g->play());
-    EXPECT_EQ(g->state.playerTotals[1], 0);
-    EXPECT_EQ(g->state.currentPlayer, 2);
+    EXPECT_EQ(g->state.playerTotals[0], 0);
+    EXPECT_EQ(g->state.currentPlayer, 1) << "the second seat";
     EXPECT_EQ(g->text(5, 33, 25), "Bob it's your roll       ");
     EXPECT_EQ(g->attribute(11, 3), attr(blue, blue)) << "the pointer leaves Ann's row";
     EXPECT_EQ(g->attribute(12, 3), attr(lightCyan, blue));
@@ -140,7 +140,7 @@ TEST_F(TurnLoop, TheTurnAndItsPointerGoRoundTheList) {
         auto g = game();
         for (int pass = 0; pass < c.passes; ++pass) g->keys({kDown, kReturn});
         EXPECT_FALSE(g->play());
-        EXPECT_EQ(g->state.currentPlayer, c.player);
+        EXPECT_EQ(g->state.currentPlayer + 1, c.player);
         const std::string line = std::string(names[c.player - 1]) + " it's your roll";
         EXPECT_EQ(g->text(5, 33, 25), line + std::string(25 - line.size(), ' '));
         for (int row = 10; row <= 14; ++row) {
@@ -169,12 +169,12 @@ TEST_F(TurnLoop, TheNextPlayerTakesOverTheTableAfterAPass) {
         g->dice({"1", "1", "1", "4", "6"});
         g->keys(annsTurn);
         EXPECT_FALSE(g->play());
-        EXPECT_EQ(g->state.playerTotals[1], 1000);
+        EXPECT_EQ(g->state.playerTotals[0], 1000);
         EXPECT_EQ(g->text(5, 33, 18), "Bob it's your roll");
         EXPECT_EQ(g->text(21, 40, 6), " 1000 ");
         EXPECT_EQ(g->text(10, 35, 15), "          4  6 ");
         EXPECT_EQ(g->text(16, 35, 9), " 1  1  1 ");
-        EXPECT_EQ(g->state.diceToRoll, 2);
+        EXPECT_EQ(g->state.table.diceToRoll, 2);
     }
     // Bob rolls those two dice, sets a 1 aside and passes: he banks 1100.
     auto g = game({"Ann", "Bob"});
@@ -182,8 +182,8 @@ TEST_F(TurnLoop, TheNextPlayerTakesOverTheTableAfterAPass) {
     g->keys(annsTurn);
     g->keys({kLeft, kLeft, kReturn, " ", kDown, kReturn});
     EXPECT_FALSE(g->play());
-    EXPECT_EQ(g->state.playerTotals[1], 1000);
-    EXPECT_EQ(g->state.playerTotals[2], 1100);
+    EXPECT_EQ(g->state.playerTotals[0], 1000);
+    EXPECT_EQ(g->state.playerTotals[1], 1100);
     EXPECT_EQ(g->text(12, 18, 6), " 1100 ");
     EXPECT_EQ(g->text(10, 35, 15), "    3          ");
     EXPECT_EQ(g->text(16, 35, 12), " 1  1  1  1 ");
@@ -219,13 +219,12 @@ TEST_F(TurnLoop, AKazootEndsTheTurnAndLosesTheRunningTotal) {
         g->keys(c.keys);
         EXPECT_FALSE(g->play());
         EXPECT_NE(g->host.firstShowing(14, 16, "\xDB\xDB"), nullptr) << "the KAZOOT window showed";
-        EXPECT_EQ(g->state.currentPlayer, c.nextPlayer);
-        EXPECT_EQ(g->state.playerTotals[1], c.annBanked);
-        EXPECT_EQ(g->state.playerTotals[2], 0);
-        EXPECT_EQ(g->state.runningTotal, 0);
-        EXPECT_EQ(g->state.diceToRoll, 5);
-        EXPECT_EQ(g->state.diceSetAside, 0);
-        EXPECT_EQ(g->state.bustFlag, 0);
+        EXPECT_EQ(g->state.currentPlayer + 1, c.nextPlayer);
+        EXPECT_EQ(g->state.playerTotals[0], c.annBanked);
+        EXPECT_EQ(g->state.playerTotals[1], 0);
+        EXPECT_EQ(g->state.table.runningTotal, 0);
+        EXPECT_EQ(g->state.table.diceToRoll, 5);
+        EXPECT_EQ(g->state.table.diceSetAside, 0);
         EXPECT_EQ(g->text(21, 40, 7), std::string(7, ' '));
         EXPECT_EQ(g->text(10, 35, 15), std::string(15, ' '));
         EXPECT_EQ(g->text(16, 35, 15), std::string(15, ' '));
@@ -238,9 +237,9 @@ TEST_F(TurnLoop, PickingUpAllFiveStartsAfreshFromNothing) {
     g->dice({"1", "1", "2346", "2346", "2346", "5", "2", "3", "4", "6"});
     g->keys({kReturn, " ", kRight, " ", kDown, kReturn, kDown, kDown, kReturn});
     EXPECT_FALSE(g->play());
-    EXPECT_EQ(g->state.playerTotals[1], 200);
-    EXPECT_EQ(g->state.runningTotal, 0);
-    EXPECT_EQ(g->state.diceToRoll, 5);
+    EXPECT_EQ(g->state.playerTotals[0], 200);
+    EXPECT_EQ(g->state.table.runningTotal, 0);
+    EXPECT_EQ(g->state.table.diceToRoll, 5);
     EXPECT_EQ(g->text(10, 35, 15), " 5  2  3  4  6 ");
     EXPECT_EQ(g->text(16, 35, 14), std::string(14, ' '));
     EXPECT_EQ(g->text(21, 40, 7), " 0     ");
@@ -263,7 +262,7 @@ TEST_F(TurnLoop, AFiveDigitRunningTotalIsWipedWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto g = game();
-        g->state.runningTotal = 10250;  // taken over from pass to pass
+        g->state.table.runningTotal = 10250;  // taken over from pass to pass
         g->dice(c.dice);
         g->keys(c.keys);
         EXPECT_FALSE(g->play());
@@ -291,13 +290,11 @@ TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
         auto g = game();
         g->keys(c.keys);
         EXPECT_FALSE(g->play());
-        EXPECT_EQ(g->state.selectedDie, c.die);
-        EXPECT_EQ(g->state.markerOffset, 3 * c.die - 2);
+        EXPECT_EQ(g->state.table.selectedDie, c.die);
         EXPECT_EQ(g->text(12, 35, 15), std::string(static_cast<std::size_t>(3 * c.die - 2), ' ') + "^" +
                                            std::string(static_cast<std::size_t>(14 - 3 * c.die + 2), ' '));
         EXPECT_EQ(visibleArrows(*g), std::vector<int>{c.arrowRow});
         EXPECT_EQ(g->state.selectedOption, (c.arrowRow - 11) / 2 + 1);
-        EXPECT_EQ(g->state.optionOffset, c.arrowRow - 11);
         EXPECT_EQ(g->attribute(c.arrowRow + 1, 59), attr(black, blue)) << "the shadow follows the arrow";
     }
 }
@@ -330,7 +327,7 @@ TEST_F(TurnLoop, QuittingAsksAgain) {
     auto quitting = game();
     quitting->keys({"q", "x", "c", "q", "q"});
     EXPECT_TRUE(quitting->play());
-    EXPECT_EQ(quitting->state.currentPlayer, 1);
+    EXPECT_EQ(quitting->state.currentPlayer, 0) << "still the first seat";
 }
 
 TEST_F(TurnLoop, HelpWindowsOpenOverTheFieldAndLeaveItAsItWas) {
@@ -369,7 +366,7 @@ TEST_F(TurnLoop, TheGameEndsWhenTheTurnComesBackToWhoReachedTheTarget) {
         g->dice({"1", "1", "1", "4", "6"});
         g->keys(annReaches);
         EXPECT_FALSE(g->play());
-        EXPECT_EQ(g->state.playerTotals[1], 1000);
+        EXPECT_EQ(g->state.playerTotals[0], 1000);
         EXPECT_EQ(g->text(5, 33, 18), "Bob it's your roll");
         EXPECT_EQ(g->host.firstShowing(2, 33, "We have a Winner!"), nullptr) << "Bob still has his turn";
     }
@@ -383,7 +380,7 @@ TEST_F(TurnLoop, TheGameEndsWhenTheTurnComesBackToWhoReachedTheTarget) {
     ASSERT_NE(announced, nullptr);
     EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(lightMagenta, blue)) << "in the colours last set";
     EXPECT_EQ(screenText(g->console, 2, 33, 17), "We have a Winner!") << "waiting for a key";
-    EXPECT_EQ(g->state.playerTotals[2], 1000);
+    EXPECT_EQ(g->state.playerTotals[1], 1000);
 }
 
 TEST_F(TurnLoop, TheWinnerScreenFollowsAndTheGameReturns) {
@@ -398,7 +395,7 @@ TEST_F(TurnLoop, TheWinnerScreenFollowsAndTheGameReturns) {
     ASSERT_NE(announced, nullptr);
     EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(blinking(white), blue)) << "the last of the list blinks";
     EXPECT_EQ(screenText(g->console, 11, 32, 18), "Press key for Menu");
-    EXPECT_EQ(g->state.diceToRoll, 5);
+    EXPECT_EQ(g->state.table.diceToRoll, 5);
     EXPECT_EQ(g->host.keysLeft(), 0u);
 }
 
@@ -408,11 +405,11 @@ TEST_F(TurnLoop, ASecondGameStartsWithNoDieToSelect) {
     g->keys({kReturn, "q", "q"});
     EXPECT_TRUE(g->play());
     resetTurnVariables(g->state);
-    g->state.runningTotal = 0;
+    g->state.table.runningTotal = 0;
     g->keys({" ", kRight, " ", kRight, " "});
     EXPECT_FALSE(g->play());
-    EXPECT_EQ(g->state.runningTotal, 0);
-    EXPECT_EQ(g->state.diceToRoll, 5);
+    EXPECT_EQ(g->state.table.runningTotal, 0);
+    EXPECT_EQ(g->state.table.diceToRoll, 5);
     EXPECT_EQ(g->text(5, 33, 18), "Ann it's your roll");
 }
 

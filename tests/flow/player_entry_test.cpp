@@ -53,14 +53,14 @@ TEST_F(PlayerEntry, CountOfOneToTenIsTakenAndAnythingElseRefusedWithTheMessage) 
         EXPECT_THROW(enterPlayers(t.console, fresh), ScriptExhausted) << c.typed;
         EXPECT_EQ(screenText(t.console, 10, 29, 22), "Number of players ==> ") << c.typed;
         if (c.count == 0) {
-            EXPECT_EQ(fresh.playerCount, 0) << c.typed;
+            EXPECT_EQ(fresh.playerCount(), 0) << c.typed;
             EXPECT_EQ(screenText(t.console, 13, 29, 24), "Must be between 1 and 10") << c.typed;
             EXPECT_EQ(screenText(t.console, 14, 29, 18), "Press any key. . .") << c.typed;
             EXPECT_EQ(attributeAt(t.console, 13, 29), attr(lightGrey, blue)) << c.typed;
             EXPECT_EQ(attributeAt(t.console, 14, 46), attr(lightGrey, blue)) << c.typed;
             EXPECT_EQ(t.host.bells().size(), 1u) << c.typed;
         } else {
-            EXPECT_EQ(fresh.playerCount, c.count) << c.typed;
+            EXPECT_EQ(fresh.playerCount(), c.count) << c.typed;
             EXPECT_EQ(screenText(t.console, 14, 27, 15), "Player  1  ==> ") << c.typed << dumpScreen(t.console);
             EXPECT_EQ(t.console.cell(13, 29), kPicture) << c.typed;
         }
@@ -69,7 +69,7 @@ TEST_F(PlayerEntry, CountOfOneToTenIsTakenAndAnythingElseRefusedWithTheMessage) 
 
 TEST_F(PlayerEntry, AfterTheMessageAKeyBringsBackAnEmptyPrompt) {
     runUntilStuck(typed("ab\r") + typed("x") + typed("2\r"));
-    EXPECT_EQ(state.playerCount, 2);
+    EXPECT_EQ(state.playerCount(), 2);
     EXPECT_EQ(s.console.cell(13, 29), kPicture) << "the message is gone";
     EXPECT_EQ(at(10, 51, 3), "2 .");
     // The message's grey is not carried on into the prompt or the names.
@@ -83,17 +83,23 @@ TEST_F(PlayerEntry, TenPlayersFillRowsFourteenToTwentyThreeAndAreConfirmedInTheW
     for (int i = 1; i <= 10; ++i) keys = keys + typed("P" + std::to_string(i) + "\r");
     runUntilStuck(keys + kReturn + kEscape + typed("qz"));
 
-    ASSERT_EQ(state.playerCount, 10);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(state.playerNames[i], "P" + std::to_string(i));
-    // The rows as they stood before the window, kept in the save buffer
-    // (rows 14-23, columns 12-68, 57 cells a row): the tenth field is one
-    // column further right.
-    const auto saved = [&](int row, int column) {
-        return static_cast<char>(state.saveBuffer[(row - 14) * 57 + column - 12]);
+    ASSERT_EQ(state.playerCount(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(state.playerNames[i], "P" + std::to_string(i + 1));
+    // The rows as they stood before the window opened over them (the last
+    // frame with the window's centre still showing the picture's colours):
+    // the tenth field is one column further right.
+    const CellGrid* before = nullptr;
+    for (const auto& frame : s.host.frames) {
+        if (frame.cells[(18 - 1) * kColumns + 40 - 1] >> 8 == attr(white, black)) break;
+        before = &frame.cells;
+    }
+    ASSERT_NE(before, nullptr);
+    const auto shown = [&](int row, int column) {
+        return static_cast<char>((*before)[(row - 1) * kColumns + column - 1] & 0xFF);
     };
-    EXPECT_EQ(saved(22, 42), 'P');
-    EXPECT_EQ(saved(23, 42), ' ');
-    EXPECT_EQ(saved(23, 43), 'P');
+    EXPECT_EQ(shown(22, 42), 'P');
+    EXPECT_EQ(shown(23, 42), ' ');
+    EXPECT_EQ(shown(23, 43), 'P');
 
     // Only the first player's row stays visible beside the window and its shadow.
     EXPECT_EQ(at(14, 27, 25), "Player  1  ==> P1        ");
@@ -156,38 +162,33 @@ TEST_F(PlayerEntry, EachAnswerShowsForItsPauseAndEscapeCutsItShort) {
 
         if (c.confirmed) {
             EXPECT_EQ(t.console.cell(1, 1) & 0xFF, ':') << c.answer << ": on to the target score";
-            EXPECT_EQ(fresh.playerNames[2], "Bob");
+            EXPECT_EQ(fresh.playerNames[1], "Bob");
         } else {
             // Back to an empty count prompt; the names typed are gone.
             EXPECT_EQ(screenText(t.console, 10, 29, 24), "Number of players ==> ..") << c.answer;
             EXPECT_EQ(t.console.cell(14, 27), kPicture) << c.answer;
-            for (int i = 1; i <= 3; ++i) EXPECT_EQ(fresh.playerNames[i], "") << c.answer << ", player " << i;
+            EXPECT_TRUE(fresh.playerNames.empty()) << c.answer;
         }
     }
 }
 
 TEST_F(PlayerEntry, ClearsTheLastGamesPlayersAndNothingElse) {
-    state.playerCount = 5;
-    for (int i = 1; i <= 5; ++i) {
-        state.playerNames[i] = "old";
-        state.playerTotals[i] = 100 * i;
-    }
-    state.runningTotal = 350;
-    state.diceToRoll = 3;
+    state.playerNames.assign(5, "old");
+    state.playerTotals = {100, 200, 300, 400, 500};
+    state.table.runningTotal = 350;
+    state.table.diceToRoll = 3;
     state.targetScore = 4000;
     runUntilStuck(typed("2\rAnn\r"));
-    for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(state.playerNames[i], i == 1 ? "Ann" : "") << i;
-        EXPECT_EQ(state.playerTotals[i], 0) << i;
-    }
-    EXPECT_EQ(state.runningTotal, 0);
-    EXPECT_EQ(state.diceToRoll, 3);
+    EXPECT_EQ(state.playerNames, (std::vector<std::string>{"Ann", ""}));
+    EXPECT_EQ(state.playerTotals, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_EQ(state.table.runningTotal, 0);
+    EXPECT_EQ(state.table.diceToRoll, 3);
     EXPECT_EQ(state.targetScore, 4000);
 }
 
 TEST_F(PlayerEntry, EmptyNameIsAcceptedAndItsFieldCleared) {
     runUntilStuck(typed("2\r\r"));
-    EXPECT_EQ(state.playerNames[1], "");
+    EXPECT_EQ(state.playerNames[0], "");
     EXPECT_EQ(at(14, 42, 11), "          .");
     EXPECT_EQ(at(15, 27, 15), "Player  2  ==> ");
 }

@@ -109,30 +109,21 @@ TEST_F(StartUpAndMenu, MenuIgnoresOtherKeysSilently) {
 }
 
 TEST_F(StartUpAndMenu, EveryMenuEntryResetsTheTurnVariablesAndKeepsTheLastGame) {
-    state.diceToRoll = 2;
-    state.diceSetAside = 3;
-    state.asideOffset = 9;
-    state.markerOffset = 13;
-    state.selectedDie = 5;
-    state.optionOffset = 4;
+    state.table.diceToRoll = 2;
+    state.table.diceSetAside = 3;
+    state.table.selectedDie = 5;
     state.selectedOption = 3;
-    state.bustFlag = 1;
-    state.playerCount = 3;
-    state.playerNames[2] = "Ann";
-    state.playerTotals[2] = 1200;
+    state.playerNames = {"Bob", "Cy", "Ann"};
+    state.playerTotals = {0, 0, 1200};
     state.targetScore = 5000;
     keysToMenu();
     s.host.setIdleLimit(3.0);
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(state.diceToRoll, 5);
-    EXPECT_EQ(state.diceSetAside, 0);
-    EXPECT_EQ(state.asideOffset, 0);
-    EXPECT_EQ(state.markerOffset, 1);
-    EXPECT_EQ(state.selectedDie, 1);
-    EXPECT_EQ(state.optionOffset, 0);
+    EXPECT_EQ(state.table.diceToRoll, 5);
+    EXPECT_EQ(state.table.diceSetAside, 0);
+    EXPECT_EQ(state.table.selectedDie, 1);
     EXPECT_EQ(state.selectedOption, 1);
-    EXPECT_EQ(state.bustFlag, 0);
-    EXPECT_EQ(state.playerCount, 3);
+    EXPECT_EQ(state.playerCount(), 3);
     EXPECT_EQ(state.playerNames[2], "Ann");
     EXPECT_EQ(state.playerTotals[2], 1200);
     EXPECT_EQ(state.targetScore, 5000);
@@ -155,12 +146,9 @@ TEST_F(StartUpAndMenu, AbandonedGameAndTheFormComeBackToAFreshMenu) {
     s.host.setIdleLimit(1.0);
     EXPECT_THROW(mainMenu(s.console, state), ScriptExhausted);
     EXPECT_EQ(screenText(s.console, 1, 1, 8), "menu.dat") << test::dumpScreen(s.console);
-    EXPECT_EQ(state.markerOffset, 1);
-    EXPECT_EQ(state.selectedDie, 1);
-    EXPECT_EQ(state.optionOffset, 0);
+    EXPECT_EQ(state.table.selectedDie, 1);
     EXPECT_EQ(state.selectedOption, 1);
-    EXPECT_EQ(state.playerCount, 1);
-    EXPECT_EQ(state.playerNames[1], "Ann");
+    EXPECT_EQ(state.playerNames, std::vector<std::string>{"Ann"});
     EXPECT_EQ(state.targetScore, 1000);
 
     s.host.type("3vx");  // the form viewed and dismissed

@@ -31,11 +31,12 @@ protected:
     // Returns the moment showWinner returned.
     double show(test::ScriptedConsole& s, GameState& state, const std::vector<Player>& players, double keyAt = 100.0) {
         resetTurnVariables(state);
-        state.diceToRoll = 2;
-        state.playerCount = static_cast<std::int16_t>(players.size());
-        for (std::size_t p = 0; p < players.size(); ++p) {
-            state.playerNames[p + 1] = players[p].name;
-            state.playerTotals[p + 1] = players[p].total;
+        state.table.diceToRoll = 2;
+        state.playerNames.clear();
+        state.playerTotals.clear();
+        for (const Player& p : players) {
+            state.playerNames.push_back(p.name);
+            state.playerTotals.push_back(p.total);
         }
         s.console.setImageFolder(folder_);
         s.host.pressAt(keyAt, HostKey{false, 'k'});
@@ -61,17 +62,14 @@ TEST(Ranking, HighestFirstAndEqualTotalsKeepTheirOrder) {
     };
     for (const Case& c : cases) {
         GameState state;
-        state.playerCount = static_cast<std::int16_t>(c.entered.size());
-        for (std::size_t p = 0; p < c.entered.size(); ++p) {
-            state.playerNames[p + 1] = c.entered[p].name;
-            state.playerTotals[p + 1] = c.entered[p].total;
+        for (const Player& p : c.entered) {
+            state.playerNames.push_back(p.name);
+            state.playerTotals.push_back(p.total);
         }
         rankPlayers(state);
-        for (std::size_t p = 0; p < c.ranked.size(); ++p) {
-            EXPECT_EQ(state.playerNames[p + 1], c.ranked[p]) << "place " << p + 1 << " of " << c.entered.size();
-            if (p > 0) {
-                EXPECT_GE(state.playerTotals[p], state.playerTotals[p + 1]);
-            }
+        EXPECT_EQ(state.playerNames, c.ranked) << c.entered.size() << " players";
+        for (std::size_t p = 1; p < c.ranked.size(); ++p) {
+            EXPECT_GE(state.playerTotals[p - 1], state.playerTotals[p]) << "places " << p << " and " << p + 1;
         }
     }
 }
@@ -144,10 +142,10 @@ TEST_F(WinnerScreen, LaysOutTheWinnerAndThePlaces) {
         EXPECT_EQ(screenText(s.console, 25, 1, 80), std::string(80, ' ')) << "nothing scrolled";
 
         for (std::size_t p = 0; p < c.ranked.size(); ++p) {
-            EXPECT_EQ(state.playerNames[p + 1], c.ranked[p].name) << "place " << p + 1;
-            EXPECT_EQ(state.playerTotals[p + 1], c.ranked[p].total) << "place " << p + 1;
+            EXPECT_EQ(state.playerNames[p], c.ranked[p].name) << "place " << p + 1;
+            EXPECT_EQ(state.playerTotals[p], c.ranked[p].total) << "place " << p + 1;
         }
-        EXPECT_EQ(state.diceToRoll, 5);
+        EXPECT_EQ(state.table.diceToRoll, 5);
     }
 }
 

@@ -47,9 +47,9 @@ std::filesystem::path pictureFolder() { return std::filesystem::path(__FILE__).p
 
 // Whether the face of a die may be set aside from the current roll.
 bool qualifies(const GameState& state, int die) {
-    const int face = state.diceValues[die];
+    const int face = state.table.diceValues[die];
     if (face == 1 || face == 5) return true;
-    return face >= 2 && face <= 6 && state.faceCounts[face] >= 3;
+    return face >= 2 && face <= 6 && state.table.faceCounts[face] >= 3;
 }
 
 // A player at the keyboard: answers every key poll of the game with a key
@@ -123,8 +123,8 @@ private:
             if (qualifies(state_, die)) target = die;
         }
         if (target != 0 && chance(0.9)) {
-            if (state_.selectedDie < target) return arrow(scan::right, 'M');
-            if (state_.selectedDie > target) return arrow(scan::left, 'K');
+            if (state_.table.selectedDie < target) return arrow(scan::right, 'M');
+            if (state_.table.selectedDie > target) return arrow(scan::left, 'K');
             return plain(' ');
         }
         const int wanted = wantedOption();
@@ -137,7 +137,7 @@ private:
     int wantedOption() {
         if (decided_ != 0 && state_.selectedOption != decided_) return decided_;
         const int threshold = std::uniform_int_distribution<int>(0, 20)(rng_) * 100;
-        if (state_.runningTotal >= threshold) {
+        if (state_.table.runningTotal >= threshold) {
             decided_ = 2;
         } else if (chance(0.05)) {
             decided_ = 3;
@@ -223,12 +223,10 @@ TEST(Soak, RandomGamesAllEndWithASortedStableRanking) {
         const int target = 1000 * (1 + (game / kMaxPlayers) % 10);
         SCOPED_TRACE("game " + std::to_string(game) + ": " + std::to_string(players) + " players to " +
                      std::to_string(target));
-        for (int p = 1; p <= kMaxPlayers; ++p) {
-            state.playerNames[p] = p <= players ? nameOf(p) : "";
-            state.playerTotals[p] = 0;
-        }
-        state.playerCount = static_cast<std::int16_t>(players);
-        state.runningTotal = 0;
+        state.playerNames.clear();
+        for (int p = 1; p <= players; ++p) state.playerNames.push_back(nameOf(p));
+        state.playerTotals.assign(static_cast<std::size_t>(players), 0);
+        state.table.runningTotal = 0;
         state.targetScore = target;
         resetTurnVariables(state);
         bot.newGame();
@@ -241,25 +239,25 @@ TEST(Soak, RandomGamesAllEndWithASortedStableRanking) {
         ASSERT_TRUE(bot.sawWinnerScreen()) << "the game returned without the winner screen";
 
         std::vector<int> entries;
-        for (int p = 1; p <= players; ++p) entries.push_back(entryOf(state.playerNames[p]));
+        for (const std::string& name : state.playerNames) entries.push_back(entryOf(name));
         std::sort(entries.begin(), entries.end());
         for (int p = 1; p <= players; ++p) ASSERT_EQ(entries[p - 1], p) << "the ranking lost or doubled a player";
         for (int p = 2; p <= players; ++p) {
-            const int before = state.playerTotals[p - 1], now = state.playerTotals[p];
+            const int before = state.playerTotals[p - 2], now = state.playerTotals[p - 1];
             ASSERT_GE(before, now) << "places " << p - 1 << " and " << p << " are out of order";
             if (before == now) {
-                ASSERT_LT(entryOf(state.playerNames[p - 1]), entryOf(state.playerNames[p]))
+                ASSERT_LT(entryOf(state.playerNames[p - 2]), entryOf(state.playerNames[p - 1]))
                     << "equal totals at places " << p - 1 << " and " << p << " lost their entry order";
             }
         }
-        ASSERT_GE(state.playerTotals[1], target) << "the winner did not reach the target";
+        ASSERT_GE(state.playerTotals[0], target) << "the winner did not reach the target";
         // The screen's ranking rows show places 2 onward in the state's order.
         Console frozen(bot);
         for (int k = 0; k < kCellCount; ++k) frozen.setCellAt(k, bot.winnerScreen()[k]);
         for (int p = 2; p <= players; ++p) {
             EXPECT_EQ(test::screenText(frozen, kRankingFirstRow + p - 2, kRankingNameColumn,
-                                       static_cast<int>(state.playerNames[p].size())),
-                      state.playerNames[p])
+                                       static_cast<int>(state.playerNames[p - 1].size())),
+                      state.playerNames[p - 1])
                 << "ranking row of place " << p << "\n"
                 << test::dumpScreen(frozen);
         }
