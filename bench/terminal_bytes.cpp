@@ -287,14 +287,14 @@ private:
         if (textAt(c, 2, 33, 17) == "We have a Winner!") return plain('x');
         if (showsKazoot(c)) return std::nullopt;  // let the KAZOOT window's pause run
         for (int die = 1; die <= 5; ++die) {
-            const int face = state_.diceValues[die];
-            const bool scores = face == 1 || face == 5 || (face >= 2 && state_.faceCounts[face] >= 3);
+            const int face = state_.table.diceValues[die];
+            const bool scores = face == 1 || face == 5 || (face >= 2 && state_.table.faceCounts[face] >= 3);
             if (!scores) continue;
-            if (state_.selectedDie < die) return HostKey{true, 77};  // right
-            if (state_.selectedDie > die) return HostKey{true, 75};  // left
+            if (state_.table.selectedDie < die) return HostKey{true, 77};  // right
+            if (state_.table.selectedDie > die) return HostKey{true, 75};  // left
             return plain(' ');
         }
-        const int wanted = state_.runningTotal >= 300 ? 2 : 1;
+        const int wanted = state_.table.runningTotal >= 300 ? 2 : 1;
         if (state_.selectedOption < wanted) return HostKey{true, 80};  // down
         if (state_.selectedOption > wanted) return HostKey{true, 72};  // up
         return plain('\r');
