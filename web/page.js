@@ -104,6 +104,7 @@ const kazootPage = (() => {
   let restTimer = null;         // stops the audio clock once nothing has sounded for a while
   const toneLog = [];
   const keyLog = [];            // every PC key queued, for kazootTest.keys()
+  const keyTimeLog = [];        // when each was queued, on the page's clock
 
   let newVersion = null;        // the service worker of a new version of the page, waiting
   let wakeLock = null;          // the screen kept awake while a game runs
@@ -218,6 +219,7 @@ const kazootPage = (() => {
     if (pcKey < 0 || keys.length >= kKeyQueueLimit) return;
     keys.push(pcKey);
     remember(keyLog, pcKey);
+    remember(keyTimeLog, performance.now());
     if (waiter) waiter.done();
   }
 
@@ -723,6 +725,8 @@ const kazootPage = (() => {
       },
       // The PC keys queued so far, as (extended << 8) | code.
       keys() { return keyLog.slice(); },
+      // When each of them was queued, in milliseconds on the page's clock.
+      keyTimes() { return keyTimeLog.slice(); },
       // The tones sounded so far: {hz, seconds, start on the audio clock or null}.
       tones() { return toneLog.slice(); },
       state() {
@@ -731,6 +735,8 @@ const kazootPage = (() => {
                 printed: printedForm.textContent, audio: audio ? audio.state : null, muted,
                 touchKeys: touchShown, anyKeyScreen, typingScreen, inGame, wakeLock: wakeLock !== null};
       },
+      // The 720 x 400 picture as the program drew it, before scaling.
+      picture() { return source; },
       // Paint cells of alternate black and white over the whole picture, as
       // the screen would show such a grid, to measure how evenly it scales.
       paintCheckerboard() {

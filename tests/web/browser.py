@@ -96,6 +96,36 @@ class Page:
             {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False},
         )
 
+    def emulate(self, width, height, scale, mobile=True, touch=True):
+        """A phone or tablet: its size, density and touch screen, as Chromium's mobile emulation gives them."""
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile},
+        )
+        self.driver.execute_cdp_cmd(
+            "Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1}
+        )
+
+    def centre_of(self, selector):
+        """The centre of the first element matching a CSS selector, in CSS pixels of the viewport."""
+        rect = self.run("return document.querySelector(arguments[0]).getBoundingClientRect().toJSON()", selector)
+        return rect["left"] + rect["width"] / 2, rect["top"] + rect["height"] / 2
+
+    def touch_down(self, x, y):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+
+    def touch_up(self):
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def tap(self, selector):
+        """A finger's tap at the centre of an element."""
+        self.touch_down(*self.centre_of(selector))
+        self.touch_up()
+
+    def tap_key(self, name):
+        """Taps a touch key by its name: return, space, escape, up, down, left, right or its letter or digit."""
+        self.tap(f"#key-{name}")
+
     def open(self):
         """Loads the page afresh and waits for its first picture."""
         self.driver.get(self.url)

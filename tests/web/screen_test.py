@@ -26,6 +26,8 @@ def picture_file(cells):
 
 
 class CanvasPixels(browser.PageTest):
+    viewport = (740, 900, 1.0)  # the screen at 1 x, which fills nine tenths of the width
+
     def setUp(self):
         if not os.access(TOOL, os.X_OK):
             self.skipTest("KAZOOT_IMAGE_TOOL does not name the built kazoot-image")
@@ -57,7 +59,7 @@ class CanvasPixels(browser.PageTest):
         before = page.wait_still()
         cells = page.grid()["cells"]
         shot = os.path.join(self.folder, name + "-shot.png")
-        page.screenshot(shot, "screen")
+        page.screenshot(shot)  # the whole page: the tool finds the screen in it
         self.assertEqual(page.rows(), before, "the screen changed while it was photographed")
         result = self.tool("compare", shot, *self.expected_pictures(cells, name))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
@@ -65,13 +67,13 @@ class CanvasPixels(browser.PageTest):
         self.assertEqual(int(found.group(1)), scale, result.stdout)
 
     def test_each_page_size_shows_the_screen_at_the_largest_whole_scale_that_fits(self):
-        # (CSS width, CSS height, device pixels per CSS pixel) -> screen pixels per VGA pixel
+        # (CSS width, CSS height, device pixels per CSS pixel) -> screen pixels per VGA pixel;
+        # each whole factor fills nine tenths of the width (scale_test has the sizes between)
         cases = [
-            ((900, 600, 1.0), 1),
-            ((640, 360, 1.0), 1),  # too small for the screen: never below 1
-            ((1600, 1000, 1.0), 2),
-            ((900, 600, 2.0), 2),  # a high-density display: whole device pixels
-            ((2400, 1400, 1.0), 3),
+            ((740, 900, 1.0), 1),
+            ((1460, 1400, 1.0), 2),
+            ((740, 900, 2.0), 2),  # a high-density display: whole device pixels
+            ((2180, 2000, 1.0), 3),
         ]
         for (width, height, density), scale in cases:
             with self.subTest(width=width, height=height, density=density):
@@ -80,8 +82,7 @@ class CanvasPixels(browser.PageTest):
                 self.page.until(lambda: self.page.state()["scale"] == scale, f"scale {scale}")
                 css_width = self.page.run("return document.getElementById('screen').getBoundingClientRect().width")
                 self.assertEqual(css_width * density, 720 * scale)
-                if width >= 720 and height >= 400:  # a screenshot cannot see past the page's edge
-                    self.assert_page_shows_grid(f"opening-{width}x{height}@{density}", scale)
+                self.assert_page_shows_grid(f"opening-{width}x{height}@{density}", scale)
         self.page.set_viewport(*self.viewport)
 
     def test_a_played_screen_matches_the_rasterizer(self):
