@@ -38,10 +38,12 @@ constexpr int kAnswerColumn = 35;
 constexpr float kYesSeconds = 0.5f;  // "Yes!" stays half a second,
 constexpr float kNoSeconds = 1.0f;   // "No!" a whole second
 
-// No players: the names and banked totals of the last game go.
+// No players: the names and banked totals of the last game go, and with
+// them the turn of a seat that may not exist in the next game.
 void clearPlayers(GameState& state) {
     state.playerNames.clear();
     state.playerTotals.clear();
+    state.currentPlayer = 0;
 }
 
 // Ask for the number of players until it is 1 to 10.
