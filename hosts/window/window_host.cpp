@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +17,7 @@
 #include "console/program_exit.h"
 #include "console/raster.h"
 #include "hosts/clock/clock.h"
+#include "hosts/window/sharp_scale.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
 
@@ -23,8 +25,12 @@ namespace kazoot {
 
 namespace {
 
-// The window's frame and the desktop's panels take some of the display.
-constexpr double kUsableShare = 0.9;
+// The largest window drawn on either side, whatever the displays say: its
+// surface, 4 bytes a pixel, stays far from the 2^31 bytes where SDL's sizes
+// overflow.
+constexpr int kLargestSidePixels = 16384;
+// How much of an environment value a message shows.
+constexpr std::size_t kShownValueLimit = 200;
 
 // The one line that says why a stop signal ended the game.
 ProgramExit exitForSignal(int signal) {
@@ -38,6 +44,105 @@ ProgramExit exitForSignal(int signal) {
 
 std::runtime_error sdlFailure(const std::string& what) {
     return std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
+}
+
+// An environment variable's value, empty when it is not set.
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// NAME=value as a message shows it: printable ASCII as it is, other bytes as
+// \xNN, cut after 200 characters.
+std::string shownSetting(const char* name, const std::string& value) {
+    std::string shown = std::string(name) + "=";
+    for (std::size_t k = 0; k < value.size(); ++k) {
+        if (k == kShownValueLimit) return shown + "...";
+        const auto byte = static_cast<unsigned char>(value[k]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += static_cast<char>(byte);
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return shown;
+}
+
+// Whether SDL's video starts on the driver named (x11, wayland).
+bool startsOn(const char* driver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
+}
+
+// Why no Wayland compositor can be reached at WAYLAND_DISPLAY, empty when
+// its socket is there. Looked at first: the Wayland library itself would
+// print its complaint on standard error.
+std::string waylandSocketMissing(const std::string& name) {
+    std::string path = name;
+    if (name.front() != '/') {
+        const std::string folder = environment("XDG_RUNTIME_DIR");
+        if (folder.empty()) return "XDG_RUNTIME_DIR, where its socket would be, is not set";
+        path = folder + "/" + name;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return "no Wayland compositor listens at " + shownSetting("", path).substr(1);
+    }
+    return {};
+}
+
+// Start SDL's video on a driver that shows a window: the one SDL_VIDEODRIVER
+// names, when it is set; else X11 on DISPLAY, then Wayland on
+// WAYLAND_DISPLAY. Left to itself SDL falls back to its offscreen driver when
+// neither answers, and the game would play on where nobody sees it.
+void startVideo() {
+    const std::string chosen = environment("SDL_VIDEODRIVER");
+    if (!chosen.empty()) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw std::runtime_error("cannot open a window: the video driver " +
+                                     shownSetting("SDL_VIDEODRIVER", chosen) + " does not start");
+        }
+        return;
+    }
+    const std::string x11 = environment("DISPLAY");
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty()) {
+        throw std::runtime_error("cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set");
+    }
+    std::string where;
+    std::string why;
+    if (!x11.empty()) {
+        if (startsOn("x11")) return;
+        where = shownSetting("DISPLAY", x11);
+        why = "no X server answers there";
+    }
+    if (!wayland.empty()) {
+        std::string missing = waylandSocketMissing(wayland);
+        if (missing.empty() && startsOn("wayland")) return;
+        if (missing.empty()) missing = "the Wayland compositor there does not answer";
+        if (!where.empty()) {
+            where += " or ";
+            why = "on DISPLAY, " + why + "; on WAYLAND_DISPLAY, ";
+        }
+        where += shownSetting("WAYLAND_DISPLAY", wayland);
+        why += missing;
+    }
+    throw std::runtime_error("cannot open a window on " + where + ": " + why);
+}
+
+// The largest drawing area the window is given: the box around every
+// display, and never more than kLargestSidePixels a side.
+SDL_Rect drawingLimit() {
+    SDL_Rect box{0, 0, 0, 0};
+    for (int k = 0; k < SDL_GetNumVideoDisplays(); ++k) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(k, &bounds) == 0) SDL_UnionRect(&box, &bounds, &box);
+    }
+    if (box.w <= 0 || box.h <= 0) box = {0, 0, kLargestSidePixels, kLargestSidePixels};
+    return {0, 0, std::min(box.w, kLargestSidePixels), std::min(box.h, kLargestSidePixels)};
 }
 
 }  // namespace
@@ -64,7 +169,7 @@ struct WindowHost::Sdl {
         // the blink alone cost a fifth of a core. The environment may still
         // ask for it (SDL_FRAMEBUFFER_ACCELERATION).
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw sdlFailure("no display");
+        startVideo();
         screen = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kScreenWidthPixels, kScreenHeightPixels, 32,
                                                     kScreenWidthPixels * kBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
         if (screen == nullptr) {
@@ -88,13 +193,12 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
 
     SDL_Rect usable{0, 0, kScreenWidthPixels, kScreenHeightPixels};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const int scale = windowScale(static_cast<int>(usable.w * kUsableShare), static_cast<int>(usable.h * kUsableShare),
-                                  options_.pcAspect);
+    const WindowSize size = firstWindowSize(usable.w, usable.h, options_.pcAspect);
     const int height = options_.pcAspect ? kPcMonitorHeight : kSquareHeight;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_->window = SDL_CreateWindow("Kazoot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kScreenWidthPixels * scale, height * scale, flags);
+    sdl_->window =
+        SDL_CreateWindow("Kazoot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (sdl_->window == nullptr) throw sdlFailure("no window");
     SDL_SetWindowMinimumSize(sdl_->window, kScreenWidthPixels / 2, height / 2);
     SDL_SysWMinfo system;
@@ -102,6 +206,7 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
     if (SDL_GetWindowWMInfo(sdl_->window, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
         x11Display_ = system.info.x11.display;
         x11Fd_ = XConnectionNumber(system.info.x11.display);
+        x11Window_ = system.info.x11.window;
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -234,38 +339,21 @@ void WindowHost::updateScreen(bool blinkOn) {
     }
 }
 
-// The screen's place in the window's surface, and whether each of its
-// pixels is a whole block there (then parts of it can be drawn alone).
-std::pair<ScreenPlace, bool> WindowHost::placeIn(SDL_Surface* surface) const {
-    const ScreenPlace place = placeScreen(surface->w, surface->h, options_.pcAspect);
-    const int scale = place.width / kScreenWidthPixels;
-    const bool blocks =
-        scale >= 1 && place.width == scale * kScreenWidthPixels && place.height == scale * kScreenHeightPixels;
-    return {place, blocks};
-}
-
-// Copy a part of the screen (720 x 400 pixels) to its place in the surface.
-void WindowHost::copyPart(SDL_Surface* surface, const ScreenPlace& place, const SDL_Rect& part, SDL_Rect& target) {
-    SDL_Rect from = part;
-    SDL_Rect into = part;
-    SDL_BlitSurface(sdl_->screen, &from, sdl_->native, &into);  // into the window's pixel format, one to one
-    const long long x0 = part.x, y0 = part.y, x1 = part.x + part.w, y1 = part.y + part.h;
-    const int left = place.x + static_cast<int>(x0 * place.width / kScreenWidthPixels);
-    const int top = place.y + static_cast<int>(y0 * place.height / kScreenHeightPixels);
-    const int right = place.x + static_cast<int>(x1 * place.width / kScreenWidthPixels);
-    const int bottom = place.y + static_cast<int>(y1 * place.height / kScreenHeightPixels);
-    target = {left, top, right - left, bottom - top};
-    from = part;
-    // Square pixels as blocks; the 4:3 shape (about 1.35 lines a scan line)
-    // or a screen shrunk to fit show evenly only smoothed.
-    if (placeIn(surface).second || SDL_SoftStretchLinear(sdl_->native, &from, surface, &target) != 0) {
-        SDL_Rect into2 = target;
-        SDL_BlitScaled(sdl_->native, &from, surface, &into2);
-    }
-}
-
-// The window's surface, with the screen's copy in its pixel format ready.
+// The window's surface with the screen's copy in its pixel format ready, and
+// the part of it that shows (`area_`); nullptr while the window is larger
+// than any display, which it then is asked to leave.
 SDL_Surface* WindowHost::windowSurface() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(sdl_->window, &width, &height);  // the size SDL makes the surface
+    const SDL_Rect limit = drawingLimit();
+    if (width > limit.w || height > limit.h) {
+        // A surface that size would be gigabytes (and past 2^32 bytes SDL's
+        // own sizes overflow): draw nothing until the window is back.
+        if (!isFullscreen()) SDL_SetWindowSize(sdl_->window, std::min(width, limit.w), std::min(height, limit.h));
+        fullRedraw_ = true;
+        return nullptr;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
     if (surface == nullptr) return nullptr;
     if (sdl_->native == nullptr || sdl_->native->format->format != surface->format->format) {
@@ -274,7 +362,57 @@ SDL_Surface* WindowHost::windowSurface() {
                                                       surface->format->BitsPerPixel, surface->format->format);
         fullRedraw_ = true;
     }
-    return sdl_->native != nullptr ? surface : nullptr;
+    if (sdl_->native == nullptr) return nullptr;
+    if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) fullRedraw_ = true;
+    return surface;
+}
+
+// The size the window has on the display, at most the surface's. SDL's idea
+// of it can be wrong: switched to the whole display without a window
+// manager, the X window keeps its size while SDL takes the display's.
+std::pair<int, int> WindowHost::shownSize(const SDL_Surface* surface) const {
+    if (x11Display_ != nullptr) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(static_cast<Display*>(x11Display_), x11Window_, &attributes) != 0) {
+            return {std::min(surface->w, attributes.width), std::min(surface->h, attributes.height)};
+        }
+    }
+    return {surface->w, surface->h};
+}
+
+// Set the screen's place in the part of the surface that shows, and how each
+// axis of the screen is drawn there.
+void WindowHost::placeScreenIn(const SDL_Surface* surface) {
+    const auto [width, height] = shownSize(surface);
+    place_ = placeScreen(width, height, options_.pcAspect);
+    columns_ = sharpAxis(kScreenWidthPixels, place_.width);
+    rows_ = sharpAxis(kScreenHeightPixels, place_.height);
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+}
+
+// Copy a part of the screen (720 x 400 pixels) to its place in the surface,
+// each pixel a sharp square (sharp_scale.h); `target` is what changed there.
+void WindowHost::copyPart(SDL_Surface* surface, const SDL_Rect& part, SDL_Rect& target) {
+    SDL_Rect from = part;
+    SDL_Rect into = part;
+    SDL_BlitSurface(sdl_->screen, &from, sdl_->native, &into);  // into the window's pixel format, one to one
+    const PixelSpan span = drawnSpan(columns_, rows_, {part.x, part.y, part.x + part.w, part.y + part.h});
+    target = {place_.x + span.left, place_.y + span.top, span.right - span.left, span.bottom - span.top};
+    if (surface->format->BytesPerPixel != 4) {
+        // Not 32 bits a pixel (rare these days): SDL's own blocks, nothing blended.
+        from = {0, 0, kScreenWidthPixels, kScreenHeightPixels};
+        SDL_Rect whole{place_.x, place_.y, place_.width, place_.height};
+        SDL_BlitScaled(sdl_->native, &from, surface, &whole);
+        target = whole;
+        return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* origin = static_cast<std::uint32_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(place_.y) * (surface->pitch / 4) + place_.x;
+    sharpScale(static_cast<const std::uint32_t*>(sdl_->native->pixels), sdl_->native->pitch / 4, columns_, rows_, span,
+               origin, surface->pitch / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 // Draw the whole window: the screen in its place, black around it.
@@ -283,26 +421,25 @@ void WindowHost::draw() {
     SDL_Surface* surface = windowSurface();
     if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    const ScreenPlace place = placeIn(surface).first;
+    placeScreenIn(surface);
     SDL_Rect target;
-    copyPart(surface, place, SDL_Rect{0, 0, kScreenWidthPixels, kScreenHeightPixels}, target);
+    copyPart(surface, SDL_Rect{0, 0, kScreenWidthPixels, kScreenHeightPixels}, target);
     SDL_UpdateWindowSurface(sdl_->window);
     fullRedraw_ = false;
 }
 
-// Draw only the given parts of the screen, where each pixel is a block;
-// anything else is drawn whole.
+// Draw only the given parts of the screen, or all of it when the window
+// changed since it was last drawn.
 void WindowHost::drawParts(const std::vector<SDL_Rect>& parts) {
     lookFirst_ = true;
     SDL_Surface* surface = windowSurface();
     if (surface == nullptr) return;
-    const auto [place, blocks] = placeIn(surface);
-    if (!blocks || fullRedraw_) {
+    if (fullRedraw_) {
         draw();
         return;
     }
     std::vector<SDL_Rect> targets(parts.size());
-    for (std::size_t k = 0; k < parts.size(); ++k) copyPart(surface, place, parts[k], targets[k]);
+    for (std::size_t k = 0; k < parts.size(); ++k) copyPart(surface, parts[k], targets[k]);
     SDL_UpdateWindowSurfaceRects(sdl_->window, targets.data(), static_cast<int>(targets.size()));
 }
 
@@ -390,7 +527,7 @@ bool WindowHost::isFullscreen() const { return (SDL_GetWindowFlags(sdl_->window)
 void WindowHost::toggleFullscreen() {
     SDL_SetWindowFullscreen(sdl_->window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     fullRedraw_ = true;
-    draw();  // and look for the events the switch queued
+    draw();  // at the size the window has now, and look for the events the switch queued
 }
 
 }  // namespace kazoot

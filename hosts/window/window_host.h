@@ -11,6 +11,7 @@
 #include "console/host.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
+#include "hosts/window/sharp_scale.h"
 #include "hosts/window/window_layout.h"
 #include "hosts/window/window_signals.h"
 
@@ -35,8 +36,8 @@ struct WindowPicture {
 };
 
 // The host in a window of its own through SDL2's video: the grid drawn as
-// the VGA draws text mode 3 (console/raster.h), enlarged by the largest
-// whole factor that fits and letterboxed; keys from the window; tones
+// the VGA draws text mode 3 (console/raster.h), placed as placeScreen says
+// (window_layout.h) with sharp square pixels; keys from the window; tones
 // through SoundOutput and print jobs through the spooler, as the terminal
 // host has them.
 //
@@ -49,7 +50,8 @@ struct WindowPicture {
 class WindowHost : public Host {
 public:
     // Opens the window. Throws std::runtime_error when there is no display
-    // or SDL cannot draw on it.
+    // or SDL cannot draw on it: unless SDL_VIDEODRIVER names a driver, only
+    // a display that shows the window (X11 or Wayland) will do.
     explicit WindowHost(WindowOptions options = {});
     ~WindowHost() override;
 
@@ -88,8 +90,9 @@ private:
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
     SDL_Surface* windowSurface();
-    std::pair<ScreenPlace, bool> placeIn(SDL_Surface* surface) const;
-    void copyPart(SDL_Surface* surface, const ScreenPlace& place, const SDL_Rect& part, SDL_Rect& target);
+    std::pair<int, int> shownSize(const SDL_Surface* surface) const;
+    void placeScreenIn(const SDL_Surface* surface);
+    void copyPart(SDL_Surface* surface, const SDL_Rect& part, SDL_Rect& target);
     void draw();
     void drawParts(const std::vector<SDL_Rect>& parts);
     void updateScreen(bool blinkOn);
@@ -98,11 +101,17 @@ private:
     std::unique_ptr<Sdl> sdl_;
     void* x11Display_ = nullptr;  // the X connection when SDL draws through X11
     int x11Fd_ = -1;
+    unsigned long x11Window_ = 0;  // the window's X id then
     std::optional<WindowSignals> signals_;
     std::optional<SoundOutput> sound_;
     Spooler spooler_;
     std::deque<HostKey> keys_;
     std::uint64_t keysQueued_ = 0;  // keys ever queued, so an idle sees a new one
+    ScreenPlace place_;             // where the screen was last drawn in the surface
+    SharpAxis columns_;             // how its columns and rows are drawn there
+    SharpAxis rows_;
+    int surfaceWidth_ = 0;  // the surface's size then
+    int surfaceHeight_ = 0;
     CellGrid shown_{};
     CellGrid drawn_{};  // the grid the window's picture shows
     bool drawnBlinkOn_ = true;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
@@ -69,31 +74,60 @@ protected:
 };
 
 // Whether the window shows the grid as the rasterizer draws it, placed as
-// placeScreen says, black around it.
+// placeScreen says, black around it: at a whole factor each screen pixel a
+// block of its colour; at a fractional one each pixel the colour of the
+// screen pixel under it or a mix of it and its neighbours'.
 void expectShowsGrid(WindowHost& host, const CellGrid& grid) {
     const bool before = blinkShownAt(host.steadySeconds());
     host.present(grid);
     const WindowPicture shown = host.picture();
     if (blinkShownAt(host.steadySeconds()) != before) return;  // the blink turned while drawing
     const RgbaImage expected = rasterize(grid, before);
+    const auto at = [&expected](int x, int y, int channel) {
+        x = std::clamp(x, 0, kScreenWidthPixels - 1);
+        y = std::clamp(y, 0, kScreenHeightPixels - 1);
+        return expected[(std::size_t(y) * kScreenWidthPixels + x) * 4 + channel];
+    };
 
     const ScreenPlace place = placeScreen(shown.width, shown.height, false);
-    ASSERT_GE(place.width, kScreenWidthPixels);
-    const int scale = place.width / kScreenWidthPixels;
+    const bool whole = isWholeFactor(place);
     long wrong = 0;
     for (int y = 0; y < shown.height; ++y) {
         for (int x = 0; x < shown.width; ++x) {
             const std::uint8_t* got = &shown.rgba[(std::size_t(y) * shown.width + x) * 4];
             const bool inside = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
-            const std::uint8_t black[4] = {0, 0, 0, 255};
-            const std::uint8_t* want =
-                inside
-                    ? &expected[(std::size_t((y - place.y) / scale) * kScreenWidthPixels + (x - place.x) / scale) * 4]
-                    : black;
-            if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ++wrong;
+            if (!inside) {
+                wrong += got[0] != 0 || got[1] != 0 || got[2] != 0 ? 1 : 0;
+                continue;
+            }
+            const int sx = int((long long)(x - place.x) * kScreenWidthPixels / place.width);
+            const int sy = int((long long)(y - place.y) * kScreenHeightPixels / place.height);
+            for (int channel = 0; channel < 3; ++channel) {
+                int low = at(sx, sy, channel);
+                int high = low;
+                for (int dy = -1; dy <= 1 && !whole; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        low = std::min<int>(low, at(sx + dx, sy + dy, channel));
+                        high = std::max<int>(high, at(sx + dx, sy + dy, channel));
+                    }
+                }
+                if (got[channel] < low || got[channel] > high) {
+                    ++wrong;
+                    break;
+                }
+            }
         }
     }
-    EXPECT_EQ(wrong, 0) << "of " << shown.width << " x " << shown.height << " pixels";
+    EXPECT_EQ(wrong, 0) << "of " << shown.width << " x " << shown.height << " pixels, the screen " << place.width
+                        << " x " << place.height << " at (" << place.x << ", " << place.y << ")";
+}
+
+// The host's one window.
+SDL_Window* theWindow() {
+    for (Uint32 id = 1; id < 10000; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    }
+    return nullptr;
 }
 
 TEST_F(WindowHostTest, ShowsTheRasterizersPictureEnlargedAndLetterboxed) {
@@ -106,6 +140,20 @@ TEST_F(WindowHostTest, ShowsTheRasterizersPictureEnlargedAndLetterboxed) {
     CellGrid other = sampleGrid();
     other[0] = static_cast<Cell>((white << 8) | 219);
     expectShowsGrid(host, other);
+}
+
+TEST_F(WindowHostTest, AWindowLargerThanAnyDisplayIsDrawnNoLargerThanTheDisplay) {
+    // 32768 x 32768 pixels of 4 bytes are 2^32 bytes: SDL's sizes overflow.
+    SDL_Window* window = theWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_Rect display;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    SDL_SetWindowSize(window, 32768, 32768);
+    host.pollKey();  // the change of size arrives as an event
+    const WindowPicture asked = host.picture();
+    EXPECT_LE(asked.width, display.w);
+    EXPECT_LE(asked.height, display.h);
+    expectShowsGrid(host, sampleGrid());
 }
 
 TEST_F(WindowHostTest, RedrawsTheBlinkOnlyWhereBlinkingTextIsShown) {
@@ -219,6 +267,87 @@ TEST_F(WindowHostTest, ATerminationSignalEndsAWaitWithoutEnd) {
 
 namespace kazoot {
 namespace {
+
+// Sets environment variables for a while (nullptr: unset), and puts them back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> settings) {
+        for (const auto& [name, value] : settings) {
+            const char* before = std::getenv(name);
+            saved_.push_back({name, before != nullptr, before != nullptr ? before : ""});
+            if (value != nullptr) {
+                ::setenv(name, value, 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const Saved& saved : saved_) {
+            if (saved.wasSet) {
+                ::setenv(saved.name, saved.value.c_str(), 1);
+            } else {
+                ::unsetenv(saved.name);
+            }
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+// The reason the window does not open, empty if it does.
+std::string whyNoWindow() {
+    try {
+        WindowHost host(WindowOptions{true, false, false});
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(WindowHostWithoutDisplay, OpensOnlyWhereAWindowShowsUnlessADriverIsNamed) {
+    // Without a display that answers, SDL would fall back to its offscreen
+    // driver, and the game would play on where nobody sees it.
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* runtimeFolder;
+        std::string message;
+    };
+    const std::string longName = ":" + std::string(300, '9');
+    const std::vector<Case> cases = {
+        {":nowhere", nullptr, nullptr, "cannot open a window on DISPLAY=:nowhere: no X server answers there"},
+        {"garbage", nullptr, nullptr, "cannot open a window on DISPLAY=garbage: no X server answers there"},
+        {nullptr, "wayland-nowhere", "/nonexistent",
+         "cannot open a window on WAYLAND_DISPLAY=wayland-nowhere: no Wayland compositor listens at "
+         "/nonexistent/wayland-nowhere"},
+        {nullptr, "wayland-nowhere", nullptr,
+         "cannot open a window on WAYLAND_DISPLAY=wayland-nowhere: XDG_RUNTIME_DIR, where its socket would be, is not "
+         "set"},
+        {"\x1b]0;x\a", nullptr, nullptr,
+         "cannot open a window on DISPLAY=\\x1b]0;x\\x07: no X server answers there"},  // control bytes shown, not sent
+        {longName.c_str(), nullptr, nullptr,
+         "cannot open a window on DISPLAY=" + longName.substr(0, 200) + "...: no X server answers there"},
+        {nullptr, nullptr, nullptr, "cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnvironment environment{{"SDL_VIDEODRIVER", nullptr},
+                                            {"DISPLAY", c.display},
+                                            {"WAYLAND_DISPLAY", c.wayland},
+                                            {"XDG_RUNTIME_DIR", c.runtimeFolder}};
+        EXPECT_EQ(whyNoWindow(), c.message);
+    }
+    const ScopedEnvironment named{{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", ":nowhere"}};
+    EXPECT_EQ(whyNoWindow(), "") << "a driver named on purpose is used as it is";
+}
 
 TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
     const char* before = std::getenv("SDL_VIDEODRIVER");

@@ -13,10 +13,11 @@ namespace kazoot {
 void PrintTo(const ScreenPlace& place, std::ostream* out) {
     *out << place.width << " x " << place.height << " at (" << place.x << ", " << place.y << ")";
 }
+void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.width << " x " << size.height; }
 
 namespace {
 
-TEST(WindowLayout, EnlargesByTheLargestWholeFactorAndCentres) {
+TEST(WindowLayout, EnlargesByAWholeFactorUnlessThatLeavesMuchOfTheAreaUnused) {
     struct Case {
         int width, height;
         bool pcAspect;
@@ -26,21 +27,47 @@ TEST(WindowLayout, EnlargesByTheLargestWholeFactorAndCentres) {
         {720, 400, false, {0, 0, 720, 400}},
         {1440, 800, false, {0, 0, 1440, 800}},
         {1600, 900, false, {80, 50, 1440, 800}},     // the bars share the rest
-        {1000, 1000, false, {140, 300, 720, 400}},   // tall: bars above and below
-        {2159, 1199, false, {359, 199, 1440, 800}},  // one pixel short of factor 3 each way
-        {2160, 1200, false, {0, 0, 2160, 1200}},
+        {900, 600, false, {90, 100, 720, 400}},      // a fifth of the width unused: still whole
+        {1920, 1080, false, {240, 140, 1440, 800}},  // a quarter of the width exactly: whole
+        {2560, 1440, false, {200, 120, 2160, 1200}},
+        {1366, 768, false, {0, 5, 1366, 758}},  // factor 1 would leave half unused: the exact fit
+        {1280, 800, false, {0, 44, 1280, 711}},
+        {1000, 1000, false, {0, 222, 1000, 555}},  // tall: bars above and below
+        {2159, 1199, false, {0, 0, 2159, 1199}},   // one pixel short of factor 3 each way
+        {1439, 799, false, {0, 0, 1439, 799}},     // one short of factor 2: not down to factor 1
+        {1229, 682, false, {0, 0, 1229, 682}},     // less than two pixels off the shape: filled whole
+        {1229, 680, false, {2, 0, 1224, 680}},     // five off: bars
         {1920, 1080, true, {240, 0, 1440, 1080}},  // 4:3 on a wide display
-        {1024, 768, true, {152, 114, 720, 540}},
-        {360, 300, false, {0, 50, 360, 200}},  // too small: shrunk, shape kept
+        {1024, 768, true, {0, 0, 1024, 768}},
+        {1366, 768, true, {171, 0, 1024, 768}},
+        {2560, 1440, true, {560, 180, 1440, 1080}},  // a quarter of the height exactly: whole
+        {360, 300, false, {0, 50, 360, 200}},        // too small: shrunk, shape kept
         {360, 100, false, {90, 0, 180, 100}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(placeScreen(c.width, c.height, c.pcAspect), c.place)
             << c.width << " x " << c.height << (c.pcAspect ? " at 4:3" : "");
     }
-    EXPECT_EQ(windowScale(1600, 900, false), 2);
-    EXPECT_EQ(windowScale(1600, 900, true), 1);
-    EXPECT_EQ(windowScale(640, 480, false), 1) << "never below one";
+}
+
+TEST(WindowLayout, TheFirstWindowFillsNineTenthsOfTheUsableDisplay) {
+    struct Case {
+        int width, height;
+        bool pcAspect;
+        WindowSize size;
+    };
+    const std::vector<Case> cases = {
+        {1366, 768, false, {1229, 682}},   {1280, 800, false, {1152, 640}}, {1920, 1080, false, {1440, 800}},
+        {2560, 1440, false, {2160, 1200}}, {1600, 900, false, {1440, 800}}, {1366, 768, true, {720, 540}},
+        {640, 480, false, {720, 400}},  // never below the screen's own size
+    };
+    for (const Case& c : cases) {
+        const WindowSize size = firstWindowSize(c.width, c.height, c.pcAspect);
+        EXPECT_EQ(size, c.size) << c.width << " x " << c.height << (c.pcAspect ? " at 4:3" : "");
+        const ScreenPlace place = placeScreen(size.width, size.height, c.pcAspect);
+        EXPECT_EQ((WindowSize{place.width, place.height}), size)
+            << "bars in the first window of " << c.width << " x " << c.height << (c.pcAspect ? " at 4:3" : "");
+    }
 }
 
 TEST(WindowKeys, MapsKeysToThePcKeysOfTheSharedTable) {
