@@ -42,6 +42,9 @@ void printUsage(std::ostream& out) {
            "       kazoot-image compare SHOT.png SCREEN.png...\n"
            "                                          whether a screenshot shows one of the screens,\n"
            "                                          enlarged by a whole factor, pixel for pixel\n"
+           "       kazoot-image scaled SHOT.png SCREEN.png LEFT TOP WIDTH HEIGHT\n"
+           "                                          whether a screenshot shows the screen drawn at any\n"
+           "                                          size in that rectangle, and its count of colours\n"
            "FILE is a picture source or a screen image file.\n"
            "play's options:\n"
            "  --keys SCRIPT       the keys: characters, {Return} {Space} {Esc} {Backspace} {Tab} {Up} {Down}\n"
@@ -204,6 +207,32 @@ int runCompare(const std::vector<std::string>& args) {
     return 1;
 }
 
+// kazoot-image scaled: 0 when the screenshot shows the screen in the rectangle.
+int runScaled(const std::vector<std::string>& args) {
+    if (args.size() != 7) throw UsageError{"scaled takes a screenshot, a screen and a rectangle"};
+    const picture::PngPicture shot = picture::readPng(args[1]);
+    const picture::PngPicture screen = picture::readPng(args[2]);
+    if (screen.width != kazoot::kScreenWidthPixels || screen.height != kazoot::kScreenHeightPixels) {
+        throw UsageError{args[2] + " is not a 720 x 400 screen"};
+    }
+    int rectangle[4];
+    for (int k = 0; k < 4; ++k) {
+        try {
+            rectangle[k] = std::stoi(args[3 + k]);
+        } catch (const std::exception&) {
+            throw UsageError{"not a number: " + args[3 + k]};
+        }
+    }
+    const picture::ScaledMatch match =
+        picture::matchScaledScreen(shot, screen.rgba, rectangle[0], rectangle[1], rectangle[2], rectangle[3]);
+    const long share = match.inside > 0 ? match.blended * 1000 / match.inside : 0;
+    std::cout << args[1] << (match.wrong == 0 ? " shows " : " does not show ") << args[2] << " as " << rectangle[2]
+              << " x " << rectangle[3] << " from (" << rectangle[0] << ", " << rectangle[1] << "): " << match.wrong
+              << " pixels wrong, " << match.colours << " colours, " << match.blended << " pixels blended ("
+              << share / 10 << "." << share % 10 << " %)\n";
+    return match.wrong == 0 ? 0 : 1;
+}
+
 // Run one subcommand; returns the exit status.
 int run(const std::vector<std::string>& args) {
     if (args.empty()) {
@@ -243,6 +272,7 @@ int run(const std::vector<std::string>& args) {
     if (command == "png") return runPng(args);
     if (command == "play") return runPlay(args);
     if (command == "compare") return runCompare(args);
+    if (command == "scaled") return runScaled(args);
     if (command == "--help" || command == "-h" || command == "help") {
         printUsage(std::cout);
         return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "console/raster.h"
 
@@ -64,6 +65,53 @@ ScreenMatch findScreen(const PngPicture& shot, std::span<const std::uint8_t> scr
     }
     if (fewest < 0) best.why = "no place in the screenshot looks like the screen";
     return best;
+}
+
+ScaledMatch matchScaledScreen(const PngPicture& shot, std::span<const std::uint8_t> screen, int left, int top,
+                              int width, int height) {
+    ScaledMatch match;
+    std::set<std::uint32_t> screenColours;
+    for (std::size_t k = 0; k + 3 < screen.size(); k += 4) {
+        screenColours.insert(std::uint32_t(screen[k]) << 16 | std::uint32_t(screen[k + 1]) << 8 | screen[k + 2]);
+    }
+    const auto channel = [&screen](int x, int y, int c) {
+        x = std::clamp(x, 0, kScreenWidthPixels - 1);
+        y = std::clamp(y, 0, kScreenHeightPixels - 1);
+        return int(screen[(std::size_t(y) * kScreenWidthPixels + x) * 4 + c]);
+    };
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint8_t* got = shot.rgba.data() + (std::size_t(y) * shot.width + x) * 4;
+            const std::uint32_t colour = std::uint32_t(got[0]) << 16 | std::uint32_t(got[1]) << 8 | got[2];
+            colours.insert(colour);
+            if (x < left || x >= left + width || y < top || y >= top + height) {
+                match.wrong += colour != 0 ? 1 : 0;
+                continue;
+            }
+            ++match.inside;
+            match.blended += screenColours.count(colour) == 0 ? 1 : 0;
+            // The screen pixel under this pixel's centre.
+            const int sx = int(((2LL * (x - left) + 1) * kScreenWidthPixels) / (2LL * width));
+            const int sy = int(((2LL * (y - top) + 1) * kScreenHeightPixels) / (2LL * height));
+            for (int c = 0; c < 3; ++c) {
+                int low = 255;
+                int high = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        low = std::min(low, channel(sx + dx, sy + dy, c));
+                        high = std::max(high, channel(sx + dx, sy + dy, c));
+                    }
+                }
+                if (got[c] < low || got[c] > high) {
+                    ++match.wrong;
+                    break;
+                }
+            }
+        }
+    }
+    match.colours = static_cast<int>(colours.size());
+    return match;
 }
 
 }  // namespace kazoot::picture

@@ -70,11 +70,16 @@ wait_for_screen_at() {
 # The window's size, "WIDTHxHEIGHT".
 window_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 
+# Start the game and wait for its window; `bare` when no window manager runs.
 start_game() {
     (cd "$TMP" && exec "$KAZOOT" --window 2>"$TMP/stderr") &
     GAME_PID=$!
     until_ 'WINDOW=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$WINDOW" ]' "the window to open"
-    until_ 'timeout 2 xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
+    if [ "${1:-}" = bare ]; then
+        until_ 'timeout 2 xdotool windowfocus --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
+    else
+        until_ 'timeout 2 xdotool windowactivate --sync "$WINDOW" 2>/dev/null' "the window to take the keys"
+    fi
 }
 # To the focused window through XTEST, so the server sees every key go up
 # again, even after the game has gone.
@@ -100,15 +105,45 @@ expect_exit() {
     [ "$status" = "$1" ] || fail "exit status $status, expected $1"
 }
 
-openbox --sm-disable >/dev/null 2>&1 &
-WM_PID=$!
-until_ 'wmctrl -m >/dev/null 2>&1' "the window manager"
-
 expect_screen opening ""
 expect_screen prompt " "
 expect_screen devotional "  "
 expect_screen menu "   "
 expect_screen count "   13"
+
+case_ "a display that does not answer: one line and status 1, not a game nobody sees"
+unused=:77
+while [ -e "/tmp/.X11-unix/X${unused#:}" ]; do unused=:$((${unused#:} + 1)); done  # a display no server has
+for display in "$unused" garbage; do
+    DISPLAY=$display timeout 10 "$KAZOOT" --window </dev/null >"$TMP/out" 2>"$TMP/stderr"
+    status=$?
+    [ "$status" = 1 ] || fail "DISPLAY=$display: status $status, expected 1"
+    [ "$(cat "$TMP/stderr")" = "kazoot: cannot open a window on DISPLAY=$display: no X server answers there" ] ||
+        fail "DISPLAY=$display: $(cat "$TMP/stderr")"
+done
+env -u DISPLAY WAYLAND_DISPLAY=wayland-9 XDG_RUNTIME_DIR="$TMP" timeout 10 "$KAZOOT" --window </dev/null 2>"$TMP/stderr"
+status=$?
+[ "$status" = 1 ] && [ "$(wc -l <"$TMP/stderr")" = 1 ] &&
+    grep -q "^kazoot: cannot open a window on WAYLAND_DISPLAY=wayland-9: " "$TMP/stderr" ||
+    fail "WAYLAND_DISPLAY=wayland-9: status $status: $(cat "$TMP/stderr")"
+
+case_ "fullscreen without a window manager: the screen drawn whole in the window as it really is"
+start_game bare
+[ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
+reach_menu
+keys F11
+# Without a window manager nothing makes the X window larger: SDL takes the
+# display's size, the window keeps its own, and the screen must fit that.
+# The next screen comes after the switch, drawn as the window is then.
+keys 1
+xdotool type 3
+wait_for_screen_at count 2 0 0
+keys ctrl+c
+expect_exit 130
+
+openbox --sm-disable >/dev/null 2>&1 &
+WM_PID=$!
+until_ 'wmctrl -m >/dev/null 2>&1' "the window manager"
 
 case_ "every screen up to the player count as the picture tool draws it, twice enlarged"
 start_game
@@ -132,9 +167,17 @@ keys alt+Return
 until_ '[ "$(window_size)" = 1440x800 ]' "Alt+Enter to come back"
 
 case_ "a resized window shows the screen at the largest factor that fits, letterboxed"
-xdotool windowsize "$WINDOW" 1000 700
-until_ '[ "$(window_size)" = 1000x700 ]' "the window to take its new size"
-wait_for_screen_at count 1 140 150
+xdotool windowsize "$WINDOW" 900 600
+until_ '[ "$(window_size)" = 900x600 ]' "the window to take its new size"
+wait_for_screen_at count 1 90 100
+
+case_ "a window of 32768 x 32768 pixels (4 GiB) is drawn no larger than the display"
+xdotool windowsize "$WINDOW" 32768 32768
+until_ 'size=$(window_size); [ "${size%x*}" -le 1600 ] && [ "${size#*x}" -le 900 ]' "the window to come back within the display (it is $(window_size))"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game died"
+xdotool windowsize "$WINDOW" 900 600
+until_ '[ "$(window_size)" = 900x600 ]' "the window to take its size again"
+wait_for_screen_at count 1 90 100
 
 case_ "Ctrl+C in the window ends the game as an interrupt"
 keys ctrl+c
