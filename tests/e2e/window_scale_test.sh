@@ -18,7 +18,8 @@ done
 if [ -z "${KZ_IN_XVFB:-}" ]; then
     status=0
     while read -r size aspect window place whole; do
-        KZ_IN_XVFB=1 xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$1" "$size" "$aspect" "$window" "$place" "$whole" ||
+        # Each display from its own range of numbers, away from other tests' Xvfb.
+        KZ_IN_XVFB=1 xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 ${size}x24" bash "$0" "$1" "$size" "$aspect" "$window" "$place" "$whole" ||
             status=1
     done <<'CASES'
 1366x768  square 1229x682  1366x758+0+5    no
