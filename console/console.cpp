@@ -18,7 +18,6 @@ constexpr int kLastZoneStart = 57;              // from here on the next zone is
 constexpr double kTicksPerSecond = 18.2;        // the PC timer's clock tick
 constexpr double kToneSlackTicks = 1.0 / 16.0;  // a tone counts as ended this close to its end
 constexpr double kFatalPauseSeconds = 0.3;      // "a fraction of a second" before the report's key wait
-constexpr double kMomentSeconds = 0.001;        // an empty read that may be watched gives up this much
 constexpr double kForever = std::numeric_limits<double>::infinity();  // idle until a key or an event
 constexpr long long kDayHundredths = 8'640'000;                       // hundredths of a second in a day
 constexpr double kClockMargin = 1e-6;  // past a hundredth's start, so the reading has surely moved on
@@ -224,37 +223,31 @@ void Console::tabTo(int n) {
 // Show the grid now.
 void Console::present() { host_.present(grid_); }
 
-// The oldest key as a key string, or "" after a moment's idle; a loop that
-// does nothing between empty reads sleeps until a key comes.
+// Every key the game reads comes through here.
+std::optional<HostKey> Console::takeKey() { return host_.pollKey(); }
+
+// The oldest key waiting, or "".
 std::string Console::readKey() {
-    if (auto key = host_.pollKey()) {
-        emptyReadBefore_ = false;
-        return key->keyString();
+    const std::optional<HostKey> key = takeKey();
+    return key ? key->keyString() : std::string{};
+}
+
+// The oldest key, sleeping until one comes.
+std::string Console::waitForKey() {
+    for (;;) {
+        if (const std::optional<HostKey> key = takeKey()) return key->keyString();
+        present();
+        host_.idle(kForever);
     }
-    present();
-    const bool onlyWaiting =
-        emptyReadBefore_ && !clockRead_ && toneEndsAt_ == toneEndsAtEmptyRead_ && grid_ == gridAtEmptyRead_;
-    host_.idle(onlyWaiting ? kForever : kMomentSeconds);
-    emptyReadBefore_ = true;
-    clockRead_ = false;
-    gridAtEmptyRead_ = grid_;
-    toneEndsAtEmptyRead_ = toneEndsAt_;
-    if (auto key = host_.pollKey()) {
-        emptyReadBefore_ = false;
-        return key->keyString();
-    }
-    return {};
 }
 
 // The oldest key, or "" after sleeping until a key or the pause's end.
-std::string Console::readKeyUntil(float start, float end) {
-    emptyReadBefore_ = false;
-    if (auto key = host_.pollKey()) return key->keyString();
+std::string Console::waitForKeyUntil(float start, float end) {
+    if (const std::optional<HostKey> key = takeKey()) return key->keyString();
     present();
     const double left = secondsUntilClockReads(start, end);
     if (left > 0) host_.idle(left);
-    if (auto key = host_.pollKey()) return key->keyString();
-    return {};
+    return readKey();
 }
 
 // Real seconds from now until timeOfDay, a reading below `start` taken a day
@@ -277,15 +270,8 @@ double Console::secondsUntilClockReads(float start, float end) {
     return std::max(0.0, static_cast<double>(first) / 100.0 + kClockMargin - nowOnStartsDay);
 }
 
-// Read keys until one comes; it is thrown away.
-void Console::waitForKey() {
-    while (readKey().empty()) {
-    }
-}
-
 // Seconds since midnight with hundredths, single precision.
 float Console::timeOfDay() {
-    clockRead_ = true;
     double seconds = std::floor(host_.secondsSinceMidnight() * 100.0) / 100.0;
     seconds = std::clamp(seconds, 0.0, 86399.99);
     return static_cast<float>(seconds);
@@ -392,7 +378,7 @@ void Console::fatalError(std::string_view text, FaultPlace place, std::string de
     printText("", Ending::lineEnd);
     printText("Hit any key to return to system", Ending::stay);
     delay(kFatalPauseSeconds);
-    while (host_.pollKey()) {
+    while (!readKey().empty()) {
     }
     waitForKey();
     printText("", Ending::lineEnd);

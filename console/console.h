@@ -28,7 +28,7 @@ enum class FaultPlace : std::uint32_t {
 
 // The PC text console the whole game draws, reads keys, times, rolls and
 // sounds through: a 25 x 80 cell grid with a print position and current
-// colours, a key reader that never waits, the time of day, the random source,
+// colours, keys (read at once or waited for), the time of day, the random source,
 // the tone generator, the line printer and the fatal error report.
 //
 // The grid is the one model of the screen; the host only shows it. Every
@@ -85,19 +85,19 @@ public:
 
     // --- keys, time, pauses ----------------------------------------------------
 
-    // The oldest key as a key string: "" when none is waiting, one character
-    // for an ordinary key, NUL and the scan code for an extended key. Never
-    // makes a caller miss anything: when no key is there it gives the
-    // processor up for a moment, and when the caller has done nothing since
-    // its last empty read (drawn nothing, read no clock, sounded nothing),
-    // so that it can only be waiting for a key, until a key comes.
+    // Keys come as key strings: one character for an ordinary key, NUL and
+    // the scan code for an extended key. Each of the three calls says how
+    // long it may wait; the two that wait show the grid first.
+
+    // The oldest key waiting, or "" when there is none. Never waits.
     std::string readKey();
-    // As readKey, but with no key waiting it sleeps until a key comes or the
-    // time of day (read as timeOfDay reads it, a reading below `start` taken
-    // a day later) first reaches `end`: how a timed pause waits.
-    std::string readKeyUntil(float start, float end);
-    // Read keys until one comes; it is consumed and thrown away.
-    void waitForKey();
+    // The oldest key; with none waiting, sleeps until one comes.
+    std::string waitForKey();
+    // The oldest key; with none waiting, sleeps until one comes or the time
+    // of day (read as timeOfDay reads it, a reading below `start` taken a day
+    // later) first reaches `end`, and then gives "" if no key came: how a
+    // timed pause waits.
+    std::string waitForKeyUntil(float start, float end);
     // Seconds since midnight with hundredths, single precision.
     float timeOfDay();
     // Show the grid and hold the program for `seconds` without reading keys
@@ -159,6 +159,7 @@ private:
     void lineEnd();
     void scrollTextWindow();
     void blankRows(int firstRow, int lastRow);
+    std::optional<HostKey> takeKey();
     void waitForTonesBefore(double time);
     double secondsUntilClockReads(float start, float end);
     void checkRange(bool ok);
@@ -173,12 +174,6 @@ private:
     double toneEndsAt_ = 0.0;     // on the host's steady clock
     int printerColumn_ = 0;       // characters since the printer's last line end
     bool bellRingsLast_ = false;  // the last sound queued is the bell
-    // What readKey's last empty read left, to tell a loop that only waits for
-    // a key from one that watches something else.
-    bool emptyReadBefore_ = false;
-    bool clockRead_ = false;  // timeOfDay was read since
-    CellGrid gridAtEmptyRead_{};
-    double toneEndsAtEmptyRead_ = 0.0;
     std::filesystem::path imageFolder_{"."};
 };
 

@@ -77,8 +77,8 @@ public:
     // Give the processor up for at most `seconds`, returning early when a key
     // arrives. `seconds` may be +infinity: sleep until a key (or an event the
     // host must act on, such as a resize it redraws for) arrives, with no
-    // wake-up on a schedule; the console asks for that when its caller can
-    // only be waiting for a key, and for the exact time left in a pause. A
+    // wake-up on a schedule; the console asks for that when the game waits
+    // for a key, and for the exact time left in a pause. A
     // key already waiting before the call does not end it. On a virtual clock
     // this advances the clock instead.
     virtual void idle(double seconds) = 0;

@@ -12,7 +12,7 @@ bool WAIT(Console& console, float& seconds) {
         float now = console.timeOfDay();
         if (now < start) now += 86400.0f;  // midnight has passed
         if (now >= end) return false;
-        const std::string key = console.readKeyUntil(start, end);
+        const std::string key = console.waitForKeyUntil(start, end);
         if (key == "\x1b") return true;
     }
 }

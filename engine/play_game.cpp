@@ -72,7 +72,7 @@ bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
     console.beep();
     printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, yellow, blue);  // yellow on the field's blue
     for (QuitAnswer answer = QuitAnswer::keepAsking; answer != QuitAnswer::playOn;) {
-        turn.lastKey = console.readKey();
+        turn.lastKey = console.waitForKey();
         answer = judgeQuitAnswer(turn.lastKey);
         if (answer == QuitAnswer::quit) return true;
     }
@@ -128,8 +128,10 @@ void moveOptionArrow(Console& console, GameState& state, const FieldPointers& to
 
 // Read and act on keys until the turn ends.
 TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
-    for (;;) {
-        turn.lastKey = console.readKey();
+    // The first key is taken without waiting, so that a player who reached the
+    // target is announced as the turn comes back to them; then each key is
+    // waited for.
+    for (turn.lastKey = console.readKey();; turn.lastKey = console.waitForKey()) {
         const FieldKey key = judgeFieldKey(turn.lastKey, pointersOf(state));
         switch (key.command) {
             case FieldCommand::none: break;

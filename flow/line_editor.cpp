@@ -15,14 +15,6 @@ constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cur
 constexpr int kFieldForeground = white;         // bright white
 constexpr int kFieldBackground = blue;          // on blue
 
-// Wait for a key: read keys until one is there.
-std::string nextKey(Console& console) {
-    for (;;) {
-        std::string key = console.readKey();
-        if (!key.empty()) return key;
-    }
-}
-
 // Whether printing a code moves the cursor, beeps or clears instead of
 // showing one glyph in one cell (bell, tab, line ends, home, form feed and the
 // four cursor moves).
@@ -127,7 +119,7 @@ void editLine(Console& console, std::string& text, int maxLength) {
     const int startColumn = console.cursorColumn();
 
     for (;;) {
-        EditorKey step = editorKey(field, nextKey(console));
+        EditorKey step = editorKey(field, console.waitForKey());
         if (step.done) break;
         // Draw the cell under the cursor again and stay on it.
         console.printText(pastEnd(field) ? " " : std::string(1, field.text[field.position - 1]), Ending::stay);

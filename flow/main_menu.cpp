@@ -22,7 +22,7 @@ void mainMenu(Console& console, GameState& state) {
         console.clearScreen();
         loadImage(console, "menu.dat");
         for (bool chosen = false; !chosen;) {
-            const std::string key = console.readKey();
+            const std::string key = console.waitForKey();
             if (key == "1") {
                 enterPlayers(console, state);
                 chosen = true;

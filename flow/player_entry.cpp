@@ -95,7 +95,7 @@ bool namesConfirmed(Console& console, SaveBuffer& under) {
     console.setColor(white, black);
     console.printText("Are the names correct (Y/N)", Ending::stay);
     for (;;) {
-        const std::string key = console.readKey();
+        const std::string key = console.waitForKey();
         if (key == "y" || key == "Y") return true;
         if (key == "n" || key == "N") return false;
     }

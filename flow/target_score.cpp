@@ -51,7 +51,7 @@ void chooseTarget(Console& console, std::int32_t& targetScore) {
     drawPointers(console, rowOf(choice), kPointerForeground);
 
     for (;;) {
-        const TargetKey key = judgeTargetKey(console.readKey(), choice);
+        const TargetKey key = judgeTargetKey(console.waitForKey(), choice);
         if (key.action == TargetAction::accept) break;
         if (key.action != TargetAction::move) continue;
         drawPointers(console, rowOf(choice), kBackground);  // hidden in blue on blue

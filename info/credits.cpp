@@ -23,7 +23,7 @@ float askPace(Console& console) {
     console.setCursor(11, 25);
     console.printText("Press Space Bar to go on.", Ending::lineEnd);
     for (;;) {
-        const std::string key = console.readKey();
+        const std::string key = console.waitForKey();
         if (key == "\r") return kReadablePauseSeconds;
         if (key == " ") return kFastPauseSeconds;
     }

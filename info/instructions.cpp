@@ -116,7 +116,7 @@ void showInstructions(Console& console) {
     int topLine = 0;
     showView(console, topLine);
     for (;;) {
-        const ViewerMove move = judgeViewerKey(console.readKey(), topLine);
+        const ViewerMove move = judgeViewerKey(console.waitForKey(), topLine);
         if (move.action == ViewerAction::close) return;
         if (move.action == ViewerAction::show) {
             topLine = move.topLine;

@@ -62,9 +62,8 @@ std::array<std::string, kMailInFormLines> mailInFormLines(const MakerTexts& make
 // Ask "print or view" until "p" or "v", then do it and return to the menu.
 void showMailInForm(Console& console) {
     console.clearScreen();
-    for (;;) {
-        // The key is read before the prompt, so one struck ahead counts at once.
-        const std::string key = console.readKey();
+    // The key is read before the prompt, so one struck ahead counts at once.
+    for (std::string key = console.readKey();; key = console.waitForKey()) {
         console.setColor(white, black);  // bright white on black
         console.setCursor(10, 20);       // row 10, column 20
         console.printText("Press P to Print  V to View", Ending::lineEnd);

@@ -23,14 +23,6 @@ TEST(Keys, ReadKeyGivesEmptyOrdinaryAndExtendedKeyStrings) {
     EXPECT_EQ(s.console.readKey(), "");
 }
 
-TEST(Keys, ReadKeyWithNoKeyGivesTheProcessorUpBriefly) {
-    ScriptedConsole s;
-    const double before = s.host.now();
-    s.console.readKey();
-    EXPECT_GT(s.host.now(), before);
-    EXPECT_LE(s.host.now() - before, 0.002);
-}
-
 TEST(Keys, WaitForKeyConsumesAnArrowWhole) {
     ScriptedConsole s;
     s.host.pressExtended(scan::up);

@@ -12,39 +12,62 @@ namespace {
 
 using test::RecordingConsole;
 
-TEST(Waiting, ALoopThatOnlyReadsKeysSleepsUntilAKeyComes) {
-    RecordingConsole s;
-    s.host.pressAt(7.0, HostKey{false, 'k'});
-    int emptyReads = 0;
-    std::string key;
-    while ((key = s.console.readKey()).empty()) ++emptyReads;
-    EXPECT_EQ(key, "k");
-    EXPECT_LE(emptyReads, 1);
-    EXPECT_DOUBLE_EQ(s.host.now(), 7.0);
-    ASSERT_EQ(s.host.idles.size(), 2u) << "the loop was woken on a schedule";
-    EXPECT_LE(s.host.idles[0], 0.001) << "the first empty read must come back at once";
-    EXPECT_TRUE(std::isinf(s.host.idles[1]));
-}
-
-TEST(Waiting, ALoopThatDrawsOrWatchesTheClockIsNeverPutToSleep) {
+// The three ways to take a key, each as long as it says it waits: readKey
+// never, waitForKey until a key, waitForKeyUntil until a key or the clock
+// reads the end. A call that sleeps shows the grid first and sleeps in one
+// go, never on a schedule.
+TEST(Waiting, EachKeyCallWaitsExactlyAsLongAsItSays) {
+    enum class Call { read, wait, waitUntilTwoSeconds };
     struct Case {
         const char* name;
-        void (*between)(Console&, int pass);  // what the loop does after each empty read
+        Call call;
+        double keyAt;  // when the key arrives; 0 = already waiting, < 0 = never
+        const char* key;
+        double endsAt;  // the virtual clock when the call returns
+        bool sleeps;    // one idle, after presenting
     };
+    const double never = -1;
     const Case cases[] = {
-        {"draws", [](Console& c, int pass) { c.setCell(1, 1, static_cast<Cell>(0x0700 | ('a' + pass % 26))); }},
-        {"reads the clock", [](Console& c, int) { c.timeOfDay(); }},
-        {"sounds a tone", [](Console& c, int) { c.playTone(440, 0.01); }},
+        {"read with no key", Call::read, never, "", 0.0, false},
+        {"read before the key arrives", Call::read, 5.0, "", 0.0, false},
+        {"read a waiting key", Call::read, 0.0, "k", 0.0, false},
+        {"wait for a late key", Call::wait, 7.0, "k", 7.0, true},
+        {"wait with a key waiting", Call::wait, 0.0, "k", 0.0, false},
+        {"wait until, a key comes first", Call::waitUntilTwoSeconds, 1.5, "k", 1.5, true},
+        {"wait until, no key by the end", Call::waitUntilTwoSeconds, never, "", 2.0, true},
+        {"wait until, a key after the end", Call::waitUntilTwoSeconds, 3.0, "", 2.0, true},
+        {"wait until, a key waiting", Call::waitUntilTwoSeconds, 0.0, "k", 0.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingConsole s;
-        for (int pass = 0; pass < 50; ++pass) {
-            EXPECT_EQ(s.console.readKey(), "");
-            c.between(s.console, pass);
+        RecordingConsole s(36000.0);
+        s.host.setIdleLimit(60.0);
+        if (c.keyAt >= 0) s.host.pressAt(c.keyAt, HostKey{false, 'k'});
+        s.console.setCursor(1, 1);
+        s.console.printText("drawn", Ending::stay);
+        std::string key;
+        switch (c.call) {
+            case Call::read: key = s.console.readKey(); break;
+            case Call::wait: key = s.console.waitForKey(); break;
+            case Call::waitUntilTwoSeconds: key = s.console.waitForKeyUntil(36000.0f, 36002.0f); break;
         }
-        for (double seconds : s.host.idles) ASSERT_FALSE(std::isinf(seconds)) << "a watching loop was put to sleep";
+        EXPECT_EQ(key, c.key);
+        EXPECT_NEAR(s.host.now(), c.endsAt, 1e-5);
+        EXPECT_EQ(s.host.idles.size(), c.sleeps ? 1u : 0u) << "woken on a schedule, or slept when it need not";
+        if (c.sleeps) {
+            ASSERT_EQ(s.host.frames.size(), 1u) << "the grid is shown once, before sleeping";
+            EXPECT_EQ(s.host.frames[0].atSeconds, 0.0);
+            EXPECT_EQ(s.host.frames[0].cells[0] & 0xFF, 'd');
+        }
     }
+}
+
+TEST(Waiting, WaitForKeyWithNoKeyToComeSleepsForGood) {
+    RecordingConsole s;
+    s.host.setIdleLimit(3600.0);
+    EXPECT_THROW(s.console.waitForKey(), ScriptExhausted);
+    ASSERT_EQ(s.host.idles.size(), 1u);
+    EXPECT_TRUE(std::isinf(s.host.idles[0]));
 }
 
 TEST(Waiting, APauseSleepsUntilTheClockFirstReadsItsEnd) {
