@@ -1,10 +1,9 @@
 #include "hosts/terminal/terminal_host.h"
 
-#include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +12,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "console/printable_text.h"
 #include "console/program_exit.h"
 #include "hosts/clock/clock.h"
 #include "hosts/terminal/terminal_description.h"
@@ -28,16 +29,7 @@ namespace kazoot {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 4096;
-constexpr int kGreyForeground = 7;  // the PC's default foreground, drawn by the terminal's default pair  // bytes taken
-                                    // in one go; a flood cannot hold the game
-
-// A terminfo string capability, or "" where the terminal has none.
-std::string capability(const char* name) {
-    char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
-}
+constexpr std::size_t kReadChunk = 4096;  // bytes taken in one go; a flood cannot hold the game
 
 // The one line that says why a stop signal ended the game.
 ProgramExit exitForSignal(int signal) {
@@ -49,93 +41,131 @@ ProgramExit exitForSignal(int signal) {
     }
 }
 
+// The terminal on `fd` opened once more, so that not blocking on it is this
+// host's own affair and not the shell's, which shares the descriptor; -1
+// where it cannot be.
+int openAgain(int fd, int access) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int again = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (again < 0 || ::isatty(again) == 0) {
+        if (again >= 0) ::close(again);
+        return -1;
+    }
+    return again;
+}
+
+// Seconds left until `deadline` on the steady clock, as a timespec for ppoll.
+timespec timeLeft(double seconds) {
+    const double clamped = std::clamp(seconds, 0.0, 1.0e6);
+    timespec left{};
+    left.tv_sec = static_cast<time_t>(clamped);
+    left.tv_nsec = static_cast<long>((clamped - static_cast<double>(left.tv_sec)) * 1e9);
+    return left;
+}
+
 }  // namespace
 
-TerminalHost::TerminalHost(bool mute) : TerminalHost(STDIN_FILENO, STDOUT_FILENO, mute) {}
+TerminalHost::TerminalHost(bool mute, bool terminalColors)
+    : TerminalHost(STDIN_FILENO, STDOUT_FILENO, mute, terminalColors) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute)
+TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute, bool terminalColors)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       signals_(inputFd, outputFd),
       spooler_([this] { return signals_.pendingStop() != 0; }) {
-    if (!mute) sound_.emplace();  // after the signal handlers, before curses
+    if (!mute) sound_.emplace();  // after the signal handlers
     // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
     // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
     if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
     std::fflush(stdout);
-    input_ = ::fdopen(::dup(inputFd), "r");
-    output_ = ::fdopen(::dup(outputFd), "w");
-    if (input_ != nullptr && output_ != nullptr) {
-        const char* better = descriptionToDrawWith(std::getenv("TERM"), std::getenv("TMUX"));
-        if (better != nullptr) screen_ = newterm(better, output_, input_);
-        if (screen_ == nullptr) screen_ = newterm(nullptr, output_, input_);
-    }
-    if (screen_ != nullptr && capability("cup").empty()) {
-        // A terminal that cannot move its cursor cannot show a screen.
-        endwin();
-        delscreen(screen_);
-        screen_ = nullptr;
-    }
-    if (screen_ == nullptr) {
-        closeHandles();
-        const char* term = std::getenv("TERM");
+
+    const char* term = std::getenv("TERM");
+    std::optional<TerminalDescription> described = describeTerminal(descriptionToDrawWith(term, std::getenv("TMUX")));
+    if (!described) described = describeTerminal(term);
+    // The game's bytes are ECMA-48's: a terminal whose cursor moves otherwise cannot show it.
+    if (!described || described->cursorMove.rfind("\033[", 0) != 0) {
         throw std::runtime_error(term == nullptr || *term == '\0'
                                      ? std::string("cannot use the terminal: TERM is not set.")
-                                     : std::string("cannot use this terminal (TERM=") + term + ").");
+                                     : "cannot use this terminal (TERM=" + printableQuote(term) + ").");
     }
-    set_term(screen_);
-    cbreak();  // keys at once, but Ctrl+C, Ctrl+\ and Ctrl+Z still act
-    noecho();
-    nonl();                // Return arrives as 13
-    keypad(stdscr, TRUE);  // the keypad's application mode; the host decodes the keys itself
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    curs_set(0);
-    turnFlowControlOff();
-    setUpColors();
-    decoder_ = KeyDecoder(describedKeySequences(), escapeWaitFor(std::getenv("ESCDELAY")));
+    ColorCapabilities colors;
+    colors.colors = described->colors;
+    colors.directFlag = described->directColor;
+    colors.colorTerm = std::getenv("COLORTERM");
+    colors.noColor = std::getenv("NO_COLOR");
+    colors.terminalColors = terminalColors;
+    colorMode_ = chooseColorMode(colors);
+    encoder_ = ScreenEncoder(EncoderSettings{colorMode_, described->backColorErase, described->scrollRegion});
+    enter_ = described->enterScreen + described->hideCursor + described->keypadOn;
+    leave_ = "\033[m" + described->showCursor + described->keypadOff + described->leaveScreen;
+    bell_ = described->bell.empty() ? std::string("\a") : described->bell;
+    describedLines_ = described->lines;
+    describedColumns_ = described->columns;
+    decoder_ = KeyDecoder(std::move(described->keys), escapeWaitFor(std::getenv("ESCDELAY")));
+
+    readFd_ = openAgain(inputFd, O_RDONLY);
+    readBlocks_ = readFd_ < 0;
+    if (readFd_ < 0) readFd_ = ::dup(inputFd);
+    writeFd_ = openAgain(outputFd, O_WRONLY);
+    if (writeFd_ < 0) writeFd_ = ::dup(outputFd);
+    if (readFd_ < 0 || writeFd_ < 0) {
+        closeHandles();
+        throw std::runtime_error("cannot use the terminal: " + std::string(std::strerror(errno)) + ".");
+    }
+    takeTerminal();
     lastEmptyLook_ = lastReadAt_ = steadySeconds();
-    signals_.setCrashReset(capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
+    signals_.setCrashReset(leave_);
 }
 
 TerminalHost::~TerminalHost() {
-    endwin();
-    delscreen(screen_);
+    giveTerminalBack();
     closeHandles();
 }
 
-// Close curses' handles on the terminal (the descriptors given stay open).
+// Close the host's own handles on the terminal (the descriptors given stay open).
 void TerminalHost::closeHandles() {
-    if (input_ != nullptr) std::fclose(input_);
-    if (output_ != nullptr) std::fclose(output_);
-    input_ = nullptr;
-    output_ = nullptr;
+    if (readFd_ >= 0) ::close(readFd_);
+    if (writeFd_ >= 0) ::close(writeFd_);
+    readFd_ = writeFd_ = -1;
 }
 
-// Colour pairs for every PC attribute the terminal can show.
-void TerminalHost::setUpColors() {
-    if (has_colors()) {
-        start_color();
-        // Grey on black is pair 0, so 8-colour terminals fit in 64 pairs.
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+// Keys at once, unechoed, Return as 13, Ctrl+S and Ctrl+Q as keys (the
+// terminal would freeze its output on Ctrl+S), Ctrl+C, Ctrl+\ and Ctrl+Z
+// still signals; then the screen taken over.
+void TerminalHost::takeTerminal() {
+    haveModes_ = ::tcgetattr(inputFd_, &shellModes_) == 0;
+    if (haveModes_) {
+        gameModes_ = shellModes_;
+        gameModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        gameModes_.c_lflag |= ISIG;
+        gameModes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+        gameModes_.c_cc[VMIN] = 1;
+        gameModes_.c_cc[VTIME] = 0;
+        ::tcsetattr(inputFd_, TCSANOW, &gameModes_);
     }
-    colorMode_ = chooseColorMode(has_colors(), COLORS, COLOR_PAIRS);
-    for (int pair = 1; pair < pairCount(colorMode_); ++pair) {
-        const PairColors colors = pairColors(pair, colorMode_);
-        init_pair(static_cast<short>(pair), colors.foreground, colors.background);
-    }
+    querySize();
+    write(enter_, std::numeric_limits<double>::infinity());
+    encoder_.forget();
+    redraw_ = true;
 }
 
-// Ctrl+S and Ctrl+Q are keys like any other here: without this the terminal
-// would freeze its output on Ctrl+S. Saved as curses' program mode, so a
-// return from Ctrl+Z keeps it; the shell's modes come back at the end.
-void TerminalHost::turnFlowControlOff() {
-    termios modes{};
-    if (::tcgetattr(inputFd_, &modes) != 0) return;
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    ::tcsetattr(inputFd_, TCSANOW, &modes);
-    def_prog_mode();
+// The terminal as it was: its screen, cursor and keypad, then its modes. A
+// terminal that does not read is given a moment, then only its modes (what
+// the game had sent and it never read is thrown away, so what it reads next
+// is the way back).
+void TerminalHost::giveTerminalBack() {
+    if (outputLost_) ::tcflush(writeFd_, TCOFLUSH);
+    outputLost_ = false;
+    write(leave_, kRestoreSeconds);
+    if (haveModes_) ::tcsetattr(inputFd_, TCSANOW, &shellModes_);
+}
+
+// Ctrl+Z: give the terminal back, stop, and take it again when continued.
+void TerminalHost::suspend() {
+    giveTerminalBack();
+    signals_.stopProcess();
+    takeTerminal();
 }
 
 // End the game if a stop signal came or the terminal went away.
@@ -144,26 +174,47 @@ void TerminalHost::throwIfStopped() const {
     if (hungUp_) throw exitForSignal(SIGHUP);
 }
 
-// Take in a stop or resize signal that came while the host was busy (they
-// are blocked outside its sleep), then act on it.
+// Take in a stop, resize or Ctrl+Z that came while the host was busy (they
+// are blocked outside its sleeps), then act on it.
 void TerminalHost::letSignalsIn() {
     sigset_t pending;
-    if (::sigpending(&pending) == 0 && (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-                                        sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGWINCH) == 1)) {
-        const timespec now{0, 0};
-        ::ppoll(nullptr, 0, &now, &signals_.waitMask());
+    if (::sigpending(&pending) == 0) {
+        bool any = false;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP}) any = any || sigismember(&pending, signal) == 1;
+        if (any) {
+            const timespec now{0, 0};
+            ::ppoll(nullptr, 0, &now, &signals_.waitMask());
+        }
     }
+    actOnSignals();
+}
+
+// Act on what the signals noted: a stop ends the game, Ctrl+Z stops it, a
+// resize redraws it.
+void TerminalHost::actOnSignals() {
     throwIfStopped();
+    if (signals_.takeSuspend()) suspend();
     noteResize();
 }
 
-// After a change of the terminal's size, let curses know and draw everything anew.
+// The terminal's own size, whatever LINES and COLUMNS say.
+void TerminalHost::querySize() {
+    winsize size{};
+    if (::ioctl(writeFd_ >= 0 ? writeFd_ : outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows_ = size.ws_row;
+        columns_ = size.ws_col;
+    } else {
+        // No size to ask for: what the description says, else the game's own.
+        rows_ = describedLines_ > 0 ? describedLines_ : kRows;
+        columns_ = describedColumns_ > 0 ? describedColumns_ : kColumns;
+    }
+    encoder_.resize(rows_, columns_);
+}
+
+// After a change of the terminal's size, draw everything anew.
 bool TerminalHost::noteResize() {
     if (!signals_.takeResize()) return false;
-    winsize size{};
-    if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    querySize();
     redraw_ = true;
     return true;
 }
@@ -175,52 +226,84 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
     timespec timeout{};
     const timespec* limit = nullptr;
     if (std::isfinite(seconds)) {
-        const double clamped = std::clamp(seconds, 0.0, 1.0e6);
-        timeout.tv_sec = static_cast<time_t>(clamped);
-        timeout.tv_nsec = static_cast<long>((clamped - static_cast<double>(timeout.tv_sec)) * 1e9);
+        timeout = timeLeft(seconds);
         limit = &timeout;
     }
-    pollfd input{inputFd_, POLLIN, 0};
+    pollfd input{readFd_, POLLIN, 0};
     const int ready = ::ppoll(&input, watchInput ? 1 : 0, limit, &signals_.waitMask());
     if (ready == 0) return Wake::timeUp;
     if (ready < 0) return Wake::signal;
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        hungUp_ = true;
-        return Wake::input;
-    }
-    // Readable with nothing to read is the end of the input.
-    if (bytesWaiting() == 0) hungUp_ = true;
+    // A terminal that went away says so; readable with nothing to read (Ctrl+Z
+    // threw the typed keys away) is no hang-up.
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
     return Wake::input;
+}
+
+// Send bytes to the terminal, waiting while it does not read: until a stop
+// signal comes (the rest is not sent and the game ends), the terminal goes
+// away, or `limitSeconds` pass. Whether all were sent.
+bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
+    const double end = steadySeconds() + limitSeconds;
+    while (!bytes.empty() && !outputLost_) {
+        const ssize_t sent = ::write(writeFd_, bytes.data(), bytes.size());
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const double left = end - steadySeconds();
+            if (signals_.pendingStop() != 0 || left <= 0.0) break;
+            pollfd output{writeFd_, POLLOUT, 0};
+            const timespec timeout = timeLeft(left);
+            ::ppoll(&output, 1, std::isfinite(left) ? &timeout : nullptr, &signals_.waitMask());
+            if ((output.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
+            if (hungUp_) break;
+            continue;
+        }
+        hungUp_ = true;  // EIO: the terminal is gone
+        break;
+    }
+    if (bytes.empty()) return true;
+    outputLost_ = true;
+    return false;
 }
 
 // Bytes the terminal has for us now.
 int TerminalHost::bytesWaiting() {
     int waiting = 0;
-    if (::ioctl(inputFd_, FIONREAD, &waiting) != 0) return 0;
+    if (::ioctl(readFd_, FIONREAD, &waiting) != 0) return 0;
     return waiting;
 }
 
 // Take what the terminal has sent, while the queue has room, through the
 // decoder into the queue. Bytes read now arrived after the last look that
 // found none, so a sequence the game was too busy to read at once is still
-// whole.
+// whole. The end of the input (read gives 0) or an error (EIO) is a
+// terminal that went away; nothing to read is not.
 void TerminalHost::readInput() {
     if (keys_.size() >= kKeyQueueLimit) return;
     const double now = steadySeconds();
-    const int waiting = bytesWaiting();
-    if (waiting <= 0) {
+    std::size_t wanted = std::min(kKeyQueueLimit - keys_.size(), kReadChunk);
+    if (readBlocks_) {
+        const int waiting = bytesWaiting();
+        if (waiting <= 0) {
+            lastEmptyLook_ = now;
+            return;
+        }
+        wanted = std::min(wanted, static_cast<std::size_t>(waiting));
+    }
+    char buffer[kReadChunk];
+    const ssize_t got = ::read(readFd_, buffer, wanted);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         lastEmptyLook_ = now;
         return;
     }
-    char buffer[kReadChunk];
-    const std::size_t wanted =
-        std::min({static_cast<std::size_t>(waiting), kKeyQueueLimit - keys_.size(), sizeof buffer});
-    const ssize_t got = ::read(inputFd_, buffer, wanted);
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+    if (got < 0 && errno == EINTR) return;
+    if (got <= 0) {
         hungUp_ = true;
         return;
     }
-    if (got < 0) return;
     const double arrived = std::max(lastEmptyLook_, lastReadAt_);
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), arrived, keys_);
     lastReadAt_ = arrived;
@@ -252,83 +335,47 @@ void TerminalHost::present(const CellGrid& cells) {
 // Bring the grid to the terminal, centred, sending only what changed.
 void TerminalHost::render(const CellGrid& cells) {
     waitUntilLargeEnough();
-    int rows = 0;
-    int columns = 0;
-    getmaxyx(stdscr, rows, columns);
-    const int top = (rows - kRows) / 2;
-    const int left = (columns - kColumns) / 2;
-    const bool everything = redraw_ || !haveShown_;
-    if (redraw_) {
-        erase();  // black around the game's screen
-        clearok(curscr, TRUE);
-    }
-    const CellGrid drawn = cellsToDraw(cells);
-    for (int k = 0; k < kCellCount; ++k) {
-        if (everything || drawn[k] != drawn_[k]) drawCell(top + k / kColumns, left + k % kColumns, drawn[k]);
-    }
+    if (redraw_) encoder_.forget();
     shown_ = cells;
-    drawn_ = drawn;
     haveShown_ = true;
     redraw_ = false;
-    wnoutrefresh(stdscr);
-    doupdate();
+    write(encoder_.frame(cells), std::numeric_limits<double>::infinity());
+    throwIfStopped();
 }
 
 // Hold the game, showing why, until the terminal is at least 80 x 25.
 void TerminalHost::waitUntilLargeEnough() {
-    for (;;) {
-        int rows = 0;
-        int columns = 0;
-        getmaxyx(stdscr, rows, columns);
-        if (rows >= kRows && columns >= kColumns) return;
-        showTooSmall(rows, columns);
+    while (rows_ < kRows || columns_ < kColumns) {
+        showTooSmall();
         redraw_ = true;
         const Wake wake = sleepFor(std::numeric_limits<double>::infinity(), keys_.size() < kKeyQueueLimit);
-        throwIfStopped();
-        if (wake == Wake::signal) noteResize();
         if (wake == Wake::input) {
             // Keys struck at the message are not for the game's hidden screen.
             const std::size_t before = keys_.size();
             readInput();
             keys_.resize(before);
             decoder_.reset();
-            throwIfStopped();
         }
+        actOnSignals();
     }
 }
 
 // The message a too-small terminal shows instead of the game.
-void TerminalHost::showTooSmall(int rows, int columns) {
-    const std::string lines[] = {
+void TerminalHost::showTooSmall() {
+    const std::string message[] = {
         "Kazoot needs a terminal of at least 80 x 25.",
-        "This one is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
+        "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".",
         "Please make it larger; the game waits.",
         "(Ctrl+C ends the game.)",
     };
-    erase();
-    int row = 0;
-    for (const std::string& line : lines) {
-        if (row >= rows) break;
-        mvaddnstr(row++, 0, line.c_str(), columns);
+    std::string bytes = "\033[m\033[H\033[2J";
+    for (int row = 0; row < rows_ && row < 4; ++row) {
+        bytes += "\033[" + std::to_string(row + 1) + "H";
+        bytes += message[row].substr(0, static_cast<std::size_t>(columns_));
     }
-    wnoutrefresh(stdscr);
-    doupdate();
-}
-
-// Put one grid cell at a terminal position.
-void TerminalHost::drawCell(int y, int x, Cell cell) {
-    const auto code = static_cast<std::uint8_t>(cell & 0xFF);
-    const auto attribute = static_cast<std::uint8_t>(cell >> 8);
-    const CellStyle style = cellStyle(attribute, colorMode_);
-    attr_t attributes = A_NORMAL;
-    if (style.bold) attributes |= A_BOLD;
-    if (style.blink) attributes |= A_BLINK;
-    if (style.reverse) attributes |= A_REVERSE;
-    const wchar_t text[2] = {style.blank ? L' ' : cellGlyph(code), L'\0'};
-    cchar_t wide{};
-    setcchar(&wide, text, attributes, style.pair, nullptr);
-    // The bottom-right cell of the terminal reports ERR though it is written.
-    mvwadd_wch(stdscr, y, x, &wide);
+    write(bytes, std::numeric_limits<double>::infinity());
+    encoder_.forget();
+    throwIfStopped();
 }
 
 // The oldest key struck and not yet taken.
@@ -347,14 +394,14 @@ std::optional<HostKey> TerminalHost::pollKey() {
 }
 
 // Sleep up to `seconds` (for ever, for infinity), waking for a new key, a
-// resize or a stop signal.
+// resize, a return from Ctrl+Z or a stop signal.
 void TerminalHost::idle(double seconds) {
     letSignalsIn();
     const double end = steadySeconds() + std::max(seconds, 0.0);
     const std::size_t keysBefore = keys_.size();
     for (;;) {
         expireHeldBytes();
-        if (keys_.size() > keysBefore) break;
+        if (keys_.size() > keysBefore || (redraw_ && haveShown_)) break;
         const double now = steadySeconds();
         if (now >= end) break;
         const bool room = keys_.size() < kKeyQueueLimit;
@@ -362,9 +409,8 @@ void TerminalHost::idle(double seconds) {
         if (const auto due = decoder_.deadline(); due && room) until = std::min(until, *due);
         const Wake wake = sleepFor(until - now, room);
         throwIfStopped();
-        if (wake == Wake::signal && noteResize()) break;
         if (wake == Wake::input) readInput();
-        throwIfStopped();
+        actOnSignals();
     }
     if (redraw_ && haveShown_) render(shown_);
 }
@@ -385,7 +431,7 @@ void TerminalHost::silence() {
 
 // The bell through the sound card, else (or when muted) the terminal's own.
 void TerminalHost::bell() {
-    if (!sound_ || !sound_->bell()) beep();
+    if (!sound_ || !sound_->bell()) write(bell_, std::numeric_limits<double>::infinity());
 }
 
 // The spooler sleeps with the stop signals let through and looks at the stop

@@ -1,43 +1,54 @@
 #pragma once
 
-#include <cstdio>
+#include <termios.h>
+
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/host.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/screen_encoder.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/terminal_style.h"
 
-struct screen;  // curses' SCREEN
 
 namespace kazoot {
 
-// The host players use: the game's 80 x 25 grid on a real terminal through
-// ncursesw, keys from its keyboard, tones and the bell through SoundOutput,
-// printing through the system's spooler.
+// The host players use: the game's 80 x 25 grid on a real terminal (its
+// description from terminfo; the bytes from ScreenEncoder), keys from its
+// keyboard, tones and the bell through SoundOutput, printing through the
+// system's spooler.
 //
-// Construction takes the terminal over (raw keys, hidden cursor, the
-// alternate screen, flow control off so that Ctrl+S and Ctrl+Q reach the
-// game); destruction gives it back exactly as it was. Ctrl+C,
-// SIGTERM, SIGHUP and a terminal that goes away end the game: the next
-// present, pollKey or idle throws ProgramExit (status 128 + the signal), and
-// the destructor, reached as the exception unwinds to main, restores the
-// terminal. There is one TerminalHost at a time.
+// Construction takes the terminal over (keys at once and unechoed, hidden
+// cursor, the alternate screen, the keypad's application mode, flow control
+// off so that Ctrl+S and Ctrl+Q reach the game); destruction gives it back
+// as it was. Ctrl+Z gives it back while the game is stopped and takes it
+// again on `fg`. Ctrl+C, SIGTERM, SIGHUP and a terminal that goes away end
+// the game: the next present, pollKey or idle throws ProgramExit (status
+// 128 + the signal), and the destructor, reached as the exception unwinds
+// to main, restores the terminal. The terminal is read and written without
+// ever blocking outside the host's sleeps, which the stop signals end, so a
+// terminal that stops reading cannot hold a stop back. There is one
+// TerminalHost at a time.
 class TerminalHost : public Host {
 public:
     // The terminal on standard input and output (or on the given descriptors,
     // which stay open and are not closed). Throws std::runtime_error when the
     // terminal cannot be used. A muted host never opens the sound device: no
     // tones, and the bell is the terminal's.
-    explicit TerminalHost(bool mute = false);
-    TerminalHost(int inputFd, int outputFd, bool mute = false);
+    // `terminalColors`: draw in the terminal's own sixteen colours, as its
+    // theme has them, rather than the VGA's.
+    explicit TerminalHost(bool mute = false, bool terminalColors = false);
+    TerminalHost(int inputFd, int outputFd, bool mute = false, bool terminalColors = false);
     ~TerminalHost() override;
 
     // Draws only what changed since the last call, centred in a larger
-    // terminal; waits here while the terminal is smaller than 80 x 25 (keys
+    // terminal (only the game's cells are drawn, whatever the terminal's
+    // size); waits here while the terminal is smaller than 80 x 25 (keys
     // struck meanwhile are dropped: the game's screen is not showing).
     void present(const CellGrid& cells) override;
     // Keys struck meanwhile are kept in order, decoded whole (KeyDecoder).
@@ -60,42 +71,59 @@ public:
     // terminal, which holds the rest (a paste is not lost, only slowed).
     static constexpr std::size_t kKeyQueueLimit = 1024;
 
+    // How long the way out waits for a terminal that does not read, to put it back.
+    static constexpr double kRestoreSeconds = 0.25;
+
 private:
-    void closeHandles();
     enum class Wake { timeUp, input, signal };
 
-    void setUpColors();
-    void turnFlowControlOff();
+    void closeHandles();
+    void takeTerminal();
+    void giveTerminalBack();
+    void suspend();
     void throwIfStopped() const;
     void letSignalsIn();
+    void actOnSignals();
     bool noteResize();
+    void querySize();
     Wake sleepFor(double seconds, bool watchInput);
+    bool write(std::string_view bytes, double limitSeconds);
     int bytesWaiting();
     void readInput();
     void expireHeldBytes();
     void render(const CellGrid& cells);
     void waitUntilLargeEnough();
-    void showTooSmall(int rows, int columns);
-    void drawCell(int y, int x, Cell cell);
+    void showTooSmall();
 
     int inputFd_;
     int outputFd_;
+    int readFd_ = -1;   // the terminal opened again for this host alone, not blocking
+    int writeFd_ = -1;  // (or a duplicate of the descriptor given, where it cannot be)
+    bool readBlocks_ = false;  // readFd_ blocks: read only what FIONREAD says is there
     SignalCatcher signals_;  // before curses and sound, so curses and sound find the game's handlers in place
     std::optional<SoundOutput> sound_;  // none when muted
     Spooler spooler_;
-    std::FILE* input_ = nullptr;  // curses' own handles on the descriptors
-    std::FILE* output_ = nullptr;
-    struct screen* screen_ = nullptr;
+    std::string enter_;                   // the bytes that take the terminal's screen over
+    std::string leave_;                   // and give it back
+    std::string bell_;
+    termios shellModes_{};  // the terminal's modes before the game
+    termios gameModes_{};
+    bool haveModes_ = false;
     ColorMode colorMode_ = ColorMode::monochrome;
+    ScreenEncoder encoder_;
+    int rows_ = kRows;  // the terminal's size
+    int columns_ = kColumns;
+    int describedLines_ = 0;  // the size its description gives, for a terminal that cannot be asked
+    int describedColumns_ = 0;
     std::deque<HostKey> keys_;
     KeyDecoder decoder_;
     double lastEmptyLook_ = 0.0;  // steady time the terminal last had no byte waiting
     double lastReadAt_ = 0.0;     // steady time bytes were last taken in
     CellGrid shown_{};
-    CellGrid drawn_{};        // shown_ as it was drawn (cellsToDraw)
     bool haveShown_ = false;  // shown_ holds what the terminal shows
     bool redraw_ = true;      // the terminal changed size (or was never drawn): draw every cell
     bool hungUp_ = false;     // the terminal went away
+    bool outputLost_ = false; // the terminal stopped reading and a stop came: nothing more is sent
 };
 
 }  // namespace kazoot

@@ -19,6 +19,7 @@ namespace {
 // here, written before the handlers are installed or read only by them.
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
 bool installed = false;
 std::array<char, 512> crashReset{};
 volatile std::sig_atomic_t crashResetLength = 0;
@@ -29,7 +30,7 @@ int terminalOut = STDOUT_FILENO;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 // Noted and acted on by the host; blocked but while it sleeps.
-constexpr std::array<int, 4> kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array<int, 5> kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 // Ctrl+\ (SIGQUIT) asks for a core dump: it goes with the crashes, so the
 // terminal is put back before the process dies of it.
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -38,13 +39,16 @@ constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, S
 constexpr std::size_t kAltStackBytes = 64 * 1024;
 alignas(16) std::array<char, kAltStackBytes> altStack{};
 
-std::array<struct sigaction, kStopSignals.size() + kCrashSignals.size() + 1> previous{};
+std::array<struct sigaction, kStopSignals.size() + kCrashSignals.size() + 2> previous{};
 
 // Note a stop signal for the host to act on.
 void onStop(int signal) { stopSignal = signal; }
 
 // Note a change of the terminal's size.
 void onResize(int) { resized = 1; }
+
+// Note Ctrl+Z, for the host to give the terminal back before the game stops.
+void onSuspend(int) { suspendAsked = 1; }
 
 // The noted signals as a set.
 sigset_t notedSignals() {
@@ -78,6 +82,7 @@ SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
     installed = true;
     stopSignal = 0;
     resized = 0;
+    suspendAsked = 0;
     crashResetLength = 0;
     terminalIn = inputFd;
     terminalOut = outputFd;
@@ -106,6 +111,10 @@ SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
     ::sigaction(SIGWINCH, &resize, &previous[slot++]);
+    struct sigaction suspend {};
+    suspend.sa_handler = onSuspend;
+    sigemptyset(&suspend.sa_mask);
+    ::sigaction(SIGTSTP, &suspend, &previous[slot++]);
 
     const sigset_t noted = notedSignals();
     ::pthread_sigmask(SIG_BLOCK, &noted, &blockedBefore_);
@@ -120,6 +129,7 @@ SignalCatcher::~SignalCatcher() {
     for (int signal : kStopSignals) ::sigaction(signal, &previous[slot++], nullptr);
     for (int signal : kCrashSignals) ::sigaction(signal, &previous[slot++], nullptr);
     ::sigaction(SIGWINCH, &previous[slot++], nullptr);
+    ::sigaction(SIGTSTP, &previous[slot++], nullptr);
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);
@@ -142,6 +152,29 @@ bool SignalCatcher::takeResize() {
     if (resized == 0) return false;
     resized = 0;
     return true;
+}
+
+// Whether Ctrl+Z (SIGTSTP) came since the last call.
+bool SignalCatcher::takeSuspend() {
+    if (suspendAsked == 0) return false;
+    suspendAsked = 0;
+    return true;
+}
+
+// Stop the process as SIGTSTP's default action does; back when it is continued.
+void SignalCatcher::stopProcess() {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction noting {};
+    ::sigaction(SIGTSTP, &stop, &noting);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    ::raise(SIGTSTP);  // held while blocked, then acted on
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &only, nullptr);
+    ::sigaction(SIGTSTP, &noting, nullptr);
 }
 
 }  // namespace kazoot

@@ -13,9 +13,10 @@ namespace kazoot {
 // Ctrl+C (SIGINT), SIGTERM and SIGHUP only note the signal; the host sees it
 // at its next poll, idle or present and ends the game by throwing ProgramExit,
 // so the terminal is restored on the ordinary way out. A change of the
-// terminal's size (SIGWINCH) is noted for the host to redraw.
+// terminal's size (SIGWINCH) is noted for the host to redraw, Ctrl+Z
+// (SIGTSTP) for the host to give the terminal back before it stops.
 //
-// Those four are blocked in the constructing thread (and in the threads it
+// Those five are blocked in the constructing thread (and in the threads it
 // starts later) except while the host sleeps in ppoll with waitMask(), so
 // one that arrives between the host's last look and its sleep still wakes
 // it: none is missed. Crash signals (SIGSEGV,
@@ -39,6 +40,10 @@ public:
     int pendingStop() const;
     // Whether the terminal changed size since the last call.
     bool takeResize();
+    // Whether Ctrl+Z (SIGTSTP, noted like the stop signals) came since the last call.
+    bool takeSuspend();
+    // Stop the process, as Ctrl+Z does by default, until it is continued (fg).
+    void stopProcess();
     // The signal mask to sleep with: the one before construction, the
     // noted signals let through.
     const sigset_t& waitMask() const { return waitMask_; }

@@ -1,59 +1,77 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/host.h"
 
 namespace kazoot {
 
-// How many colours the terminal can show, which decides how a PC attribute
-// is drawn.
+// How the terminal is told a cell's colours, which decides how a PC
+// attribute is drawn.
 enum class ColorMode {
-    sixteen,     // 16 colours and at least 128 pairs: every PC colour exact
-    eight,       // 8 colours and at least 64 pairs: bright foregrounds in bold
-    monochrome,  // no usable colours: bold for bright, reverse for a background
+    direct,      // 24-bit colour: the VGA's sixteen colours exactly
+    cube256,     // 256 colours: the nearest of the colours 16-255 to each VGA colour
+    sixteen,     // the terminal's own sixteen colours (its theme's)
+    eight,       // the terminal's own eight colours, bright foregrounds in bold
+    monochrome,  // no colours: bold for bright, reverse for a background
 };
 
-// What curses needs to draw one cell: a colour pair and the extra attributes.
-struct CellStyle {
-    short pair = 0;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool blank = false;  // the glyph is not drawn: it is the colour of its background
-    friend bool operator==(const CellStyle&, const CellStyle&) = default;
-};
-
-// The foreground and background curses colours a pair is set up with.
-struct PairColors {
-    short foreground = 0;
-    short background = 0;
-    friend bool operator==(const PairColors&, const PairColors&) = default;
+// What the terminal and the player say about colour.
+struct ColorCapabilities {
+    int colors = 0;                // the terminal description's colour count (0 or less: none)
+    bool directFlag = false;       // the description announces 24-bit colour (RGB or Tc)
+    const char* colorTerm = nullptr;  // COLORTERM
+    const char* noColor = nullptr;    // NO_COLOR: set and not empty asks for no colour
+    bool terminalColors = false;   // --terminal-colors: the terminal's own sixteen, not the VGA's
 };
 
 // The colour mode a terminal with these capabilities gets.
-ColorMode chooseColorMode(bool hasColors, int colors, int pairs);
+ColorMode chooseColorMode(const ColorCapabilities& capabilities);
+
+// The colours and attributes a cell is drawn with. A colour is a PC colour
+// 0-15 (drawn as the mode draws it) or kDefaultColor, the terminal's own
+// foreground or background.
+struct Ink {
+    std::int8_t foreground = kDefaultColor;
+    std::int8_t background = kDefaultColor;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    friend bool operator==(const Ink&, const Ink&) = default;
+
+    static constexpr std::int8_t kDefaultColor = -1;
+};
+
+// The ink of a PC attribute byte in the mode, and whether its glyph is drawn:
+// without colours a glyph in its background's colour is drawn blank, so
+// hidden pointers stay hidden (in colour the terminal hides it by itself).
+// With the terminal's own colours grey on black is the terminal's default
+// pair, as it always was; with the VGA's every colour is given.
+struct CellInk {
+    Ink ink;
+    bool blank = false;
+};
+CellInk cellInk(std::uint8_t attribute, ColorMode mode);
+
+// The ink of the terminal around the game's screen and of a cleared screen:
+// VGA black, or the terminal's default.
+Ink marginInk(ColorMode mode);
+
+// The SGR parameters that set a colour as foreground or background ("38;5;226", "44", "39").
+std::string colorParameters(std::int8_t color, bool background, ColorMode mode);
+
+// The one SGR sequence that turns `from` into `to` (nothing when they are the
+// same); with no `from` (the terminal's state unknown) it sets everything.
+std::string sgrBetween(const Ink* from, const Ink& to, ColorMode mode);
+
+// The index among colours 16-255 of a 256-colour terminal (the 6 x 6 x 6 cube
+// and the grey ramp, which every such terminal shows alike, unlike 0-15)
+// nearest to PC colour 0-15 as the VGA shows it.
+int cube256Color(int pcColor);
 
 // The curses colour number of PC colour 0-15 on a 16-colour terminal.
 short cursesColor(int pcColor);
-
-// Number of colour pairs the mode uses, pair 0 included.
-int pairCount(ColorMode mode);
-
-// The colours of a pair of the mode (pair 0 is grey on black).
-PairColors pairColors(int pair, ColorMode mode);
-
-// The pair and attributes that draw a cell with this PC attribute byte. In
-// colour the terminal hides a glyph in its background's colour by itself;
-// without colours such a cell is drawn blank, so hidden pointers stay hidden.
-CellStyle cellStyle(std::uint8_t attribute, ColorMode mode);
-
-// The grid as the terminal is given it: a blank (code 0, 32 or 255) shows
-// only its background, so its foreground is chosen to cost the terminal
-// least: that of the glyphs on either side when they share it and the
-// background (a gap between words), else grey and steady (the terminal's
-// own blank on black, which it can clear and scroll in for nothing).
-CellGrid cellsToDraw(const CellGrid& cells);
 
 // The wide character a code page 437 code is drawn with; never a control
 // character, always one column wide.

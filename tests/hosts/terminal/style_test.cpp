@@ -12,98 +12,101 @@
 namespace kazoot {
 namespace {
 
-// The PC palette in curses' own names, black to grey, then the same bright.
-constexpr std::array<short, 8> kPcInCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short expectedColor(int pc, bool brightAvailable) {
-    return static_cast<short>(kPcInCurses[pc & 7] + (brightAvailable && (pc & 8) ? 8 : 0));
-}
-
-TEST(TerminalColors, EveryAttributeDrawsItsOwnColoursOnSixteenColourTerminals) {
-    std::set<short> pairs;
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        SCOPED_TRACE(attribute);
-        const int foreground = attribute & 15;
-        const int background = (attribute >> 4) & 7;
-        const CellStyle style = cellStyle(static_cast<std::uint8_t>(attribute), ColorMode::sixteen);
-        ASSERT_GE(style.pair, 0);
-        ASSERT_LT(style.pair, pairCount(ColorMode::sixteen));
-        EXPECT_EQ(pairColors(style.pair, ColorMode::sixteen),
-                  (PairColors{expectedColor(foreground, true), expectedColor(background, true)}));
-        EXPECT_FALSE(style.bold);
-        EXPECT_FALSE(style.reverse);
-        EXPECT_EQ(style.blink, attribute >= 128);
-        if (attribute < 128) pairs.insert(style.pair);
-    }
-    EXPECT_EQ(pairs.size(), 128u) << "two colour combinations share a pair";
-}
-
-TEST(TerminalColors, EightColourTerminalsShowBrightForegroundsInBoldWithinSixtyFourPairs) {
-    for (int attribute = 0; attribute < 256; ++attribute) {
-        SCOPED_TRACE(attribute);
-        const int foreground = attribute & 15;
-        const int background = (attribute >> 4) & 7;
-        const CellStyle style = cellStyle(static_cast<std::uint8_t>(attribute), ColorMode::eight);
-        ASSERT_GE(style.pair, 0);
-        ASSERT_LT(style.pair, 64);
-        EXPECT_EQ(pairColors(style.pair, ColorMode::eight),
-                  (PairColors{expectedColor(foreground, false), expectedColor(background, false)}));
-        EXPECT_EQ(style.bold, foreground >= 8);
-        EXPECT_EQ(style.blink, attribute >= 128);
-    }
-}
-
-TEST(TerminalColors, GreyOnBlackIsPairZeroTheTerminalsDefault) {
-    for (ColorMode mode : {ColorMode::sixteen, ColorMode::eight, ColorMode::monochrome}) {
-        EXPECT_EQ(cellStyle(0x07, mode).pair, 0);
-        EXPECT_EQ(pairColors(0, mode), (PairColors{COLOR_WHITE, COLOR_BLACK}));
-    }
-}
-
-TEST(TerminalColors, SpotChecksOfTheGamesColours) {
+TEST(TerminalColors, TheVgasColoursWhereverTheTerminalCanShowThem) {
     struct Case {
-        std::uint8_t attribute;
-        PairColors colors;
-    };
-    const Case cases[] = {
-        {0x4E, {COLOR_YELLOW + 8, COLOR_RED}},   // 14 on 4: yellow on red
-        {0x1F, {COLOR_WHITE + 8, COLOR_BLUE}},   // 15 on 1: bright white on blue
-        {0x08, {COLOR_BLACK + 8, COLOR_BLACK}},  // dark grey on black
-        {0x30, {COLOR_BLACK, COLOR_CYAN}},       // black on cyan
-        {0x66, {COLOR_YELLOW, COLOR_YELLOW}},    // brown on brown
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.attribute));
-        EXPECT_EQ(pairColors(cellStyle(c.attribute, ColorMode::sixteen).pair, ColorMode::sixteen), c.colors);
-    }
-}
-
-TEST(TerminalColors, MonochromeKeepsBrightAndBackgroundsVisible) {
-    EXPECT_EQ(cellStyle(0x0F, ColorMode::monochrome), (CellStyle{0, true, false, false}));
-    EXPECT_EQ(cellStyle(0x17, ColorMode::monochrome), (CellStyle{0, false, false, true}));
-    EXPECT_EQ(cellStyle(0x87, ColorMode::monochrome), (CellStyle{0, false, true, false}));
-}
-
-TEST(TerminalColors, ModeFollowsWhatTheTerminalOffers) {
-    struct Case {
-        bool hasColors;
-        int colors;
-        int pairs;
+        const char* name;
+        ColorCapabilities capabilities;
         ColorMode mode;
     };
     const Case cases[] = {
-        {true, 256, 65536, ColorMode::sixteen},  // xterm-256color, tmux-256color
-        {true, 16, 256, ColorMode::sixteen},
-        {true, 16, 64, ColorMode::eight},  // 16 colours but too few pairs for them all
-        {true, 8, 64, ColorMode::eight},   // xterm, screen, linux
-        {true, 8, 63, ColorMode::monochrome},
-        {false, 0, 0, ColorMode::monochrome},
+        {"xterm-256color", {256, false, nullptr, nullptr, false}, ColorMode::cube256},
+        {"xterm-256color, COLORTERM=truecolor", {256, false, "truecolor", nullptr, false}, ColorMode::direct},
+        {"xterm-256color, COLORTERM=24bit", {256, false, "24bit", nullptr, false}, ColorMode::direct},
+        {"COLORTERM says something else", {256, false, "yes", nullptr, false}, ColorMode::cube256},
+        {"the description announces RGB or Tc", {256, true, nullptr, nullptr, false}, ColorMode::direct},
+        {"xterm-direct", {0x1000000, true, nullptr, nullptr, false}, ColorMode::direct},
+        {"plain xterm with COLORTERM=truecolor", {8, false, "truecolor", nullptr, false}, ColorMode::direct},
+        {"a 16-colour terminal keeps its own", {16, false, nullptr, nullptr, false}, ColorMode::sixteen},
+        {"xterm, screen, linux", {8, false, nullptr, nullptr, false}, ColorMode::eight},
+        {"--terminal-colors on 256 colours", {256, false, nullptr, nullptr, true}, ColorMode::sixteen},
+        {"--terminal-colors over direct colour", {256, true, "truecolor", nullptr, true}, ColorMode::sixteen},
+        {"--terminal-colors on 8 colours", {8, false, nullptr, nullptr, true}, ColorMode::eight},
+        {"no colours", {0, false, nullptr, nullptr, false}, ColorMode::monochrome},
+        {"fewer than 8 colours", {4, false, nullptr, nullptr, false}, ColorMode::monochrome},
+        {"vt100 (colors absent)", {-1, false, "truecolor", nullptr, false}, ColorMode::monochrome},
+        {"NO_COLOR over direct colour", {256, true, "truecolor", "1", false}, ColorMode::monochrome},
+        {"NO_COLOR over the terminal's colours", {256, false, nullptr, "yes", true}, ColorMode::monochrome},
+        {"NO_COLOR empty asks nothing", {256, false, nullptr, "", false}, ColorMode::cube256},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.colors << " colours, " << c.pairs << " pairs");
-        EXPECT_EQ(chooseColorMode(c.hasColors, c.colors, c.pairs), c.mode);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chooseColorMode(c.capabilities), c.mode);
     }
+}
+
+TEST(TerminalColors, EachModeSendsTheColoursOfTheGamesAttributesInOneSequence) {
+    struct Case {
+        std::uint8_t attribute;
+        ColorMode mode;
+        const char* sequence;  // from a terminal whose state is not known
+    };
+    const Case cases[] = {
+        // 14 on 7, the turn line and the running total
+        {0x7E, ColorMode::direct, "\033[0;38;2;255;255;85;48;2;170;170;170m"},
+        {0x7E, ColorMode::cube256, "\033[0;38;5;227;48;5;248m"},
+        {0x7E, ColorMode::sixteen, "\033[0;93;47m"},
+        {0x7E, ColorMode::eight, "\033[0;1;33;47m"},
+        {0x7E, ColorMode::monochrome, "\033[0;1;7m"},
+        // grey on black: the VGA's, or the terminal's own default colours
+        {0x07, ColorMode::direct, "\033[0;38;2;170;170;170;48;2;0;0;0m"},
+        {0x07, ColorMode::sixteen, "\033[0m"},
+        {0x0F, ColorMode::sixteen, "\033[0;97;40m"},
+        {0x0F, ColorMode::eight, "\033[0;1m"},
+        {0x07, ColorMode::monochrome, "\033[0m"},
+        // blinking brown on blue
+        {0x96, ColorMode::cube256, "\033[0;5;38;5;130;48;5;19m"},
+        {0x96, ColorMode::sixteen, "\033[0;5;33;44m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "attribute " << static_cast<int>(c.attribute) << ", mode "
+                                        << static_cast<int>(c.mode));
+        EXPECT_EQ(sgrBetween(nullptr, cellInk(c.attribute, c.mode).ink, c.mode), c.sequence);
+    }
+}
+
+TEST(TerminalColors, AChangeOfColoursSendsOnlyWhatChangesOrAResetWhicheverIsShorter) {
+    const Ink yellowOnGrey = cellInk(0x7E, ColorMode::cube256).ink;
+    const Ink whiteOnGrey = cellInk(0x7F, ColorMode::cube256).ink;
+    const Ink whiteOnBlue = cellInk(0x1F, ColorMode::cube256).ink;
+    EXPECT_EQ(sgrBetween(&yellowOnGrey, yellowOnGrey, ColorMode::cube256), "");
+    EXPECT_EQ(sgrBetween(&yellowOnGrey, whiteOnGrey, ColorMode::cube256), "\033[38;5;231m");
+    EXPECT_EQ(sgrBetween(&yellowOnGrey, whiteOnBlue, ColorMode::cube256), "\033[38;5;231;48;5;19m");
+    const Ink bright = cellInk(0x0E, ColorMode::eight).ink;  // yellow in bold
+    const Ink plain = cellInk(0x06, ColorMode::eight).ink;
+    EXPECT_EQ(sgrBetween(&bright, plain, ColorMode::eight), "\033[22m");
+    const Ink blinking = cellInk(0x9E, ColorMode::sixteen).ink;
+    const Ink grey = cellInk(0x07, ColorMode::sixteen).ink;
+    EXPECT_EQ(sgrBetween(&blinking, grey, ColorMode::sixteen), "\033[0m") << "the default pair is a reset";
+}
+
+TEST(TerminalColors, TheNearestOfTheCubeToEachVgaColourIsNoneOfTheThemesSixteen) {
+    // Worked out by hand from the cube's levels 0, 95, 135, 175, 215, 255
+    // and the ramp's greys 8 + 10n: light grey AAAAAA is ramp grey A8A8A8
+    // (248), dark grey 555555 is 585858 (240).
+    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int color = 0; color < 16; ++color) {
+        SCOPED_TRACE(color);
+        EXPECT_EQ(cube256Color(color), expected[color]);
+    }
+}
+
+TEST(TerminalColors, MonochromeShowsBrightInBoldAndBackgroundsReversed) {
+    const Ink yellowOnRed = cellInk(0x4E, ColorMode::monochrome).ink;
+    EXPECT_TRUE(yellowOnRed.bold);
+    EXPECT_TRUE(yellowOnRed.reverse);
+    EXPECT_EQ(yellowOnRed.foreground, Ink::kDefaultColor);
+    const Ink greyOnBlack = cellInk(0x07, ColorMode::monochrome).ink;
+    EXPECT_FALSE(greyOnBlack.bold || greyOnBlack.reverse);
 }
 
 // What each code shows, from a source other than the game's table: ASCII
@@ -157,30 +160,9 @@ TEST(TerminalGlyphs, WithoutColoursAGlyphInItsBackgroundsColourIsBlank) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.attribute));
-        EXPECT_EQ(cellStyle(c.attribute, ColorMode::monochrome).blank, c.blank);
-        EXPECT_FALSE(cellStyle(c.attribute, ColorMode::sixteen).blank) << "in colour the terminal hides it itself";
+        EXPECT_EQ(cellInk(c.attribute, ColorMode::monochrome).blank, c.blank);
+        EXPECT_FALSE(cellInk(c.attribute, ColorMode::cube256).blank) << "in colour the terminal hides it itself";
     }
-}
-
-TEST(TerminalColors, BlanksAreDrawnInTheColoursThatCostLeastAndKeepTheirBackground) {
-    // Row 1: "ab" in light cyan, a gap, "cd" in light cyan, a blank in
-    // yellow, "e" in red, then blanks in light cyan on blue to the end.
-    CellGrid cells{};
-    cells.fill(static_cast<Cell>(0x1B00 | ' '));
-    const Cell cyan = 0x0B00;
-    const Cell yellow = 0x0E00;
-    const Cell red = 0x0400;
-    const Cell row[] = {cyan | 'a', cyan | ' ', cyan | 0, cyan | 'b', yellow | ' ', red | 'c', cyan | 255};
-    std::copy(std::begin(row), std::end(row), cells.begin());
-    const CellGrid drawn = cellsToDraw(cells);
-    const Cell expected[] = {
-        cyan | 'a', cyan | ' ',   cyan | 0,  // a gap between glyphs of one colour takes it
-        cyan | 'b', 0x0700 | ' ',            // between two colours: grey
-        red | 'c',  0x0700 | 255,            // before the row's blue blanks: grey on black
-    };
-    for (std::size_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(drawn[k], expected[k]) << "column " << k + 1;
-    EXPECT_EQ(drawn[10], static_cast<Cell>(0x1700 | ' ')) << "a blank keeps its background";
-    EXPECT_EQ(drawn[kColumns], static_cast<Cell>(0x1700 | ' '));
 }
 
 }  // namespace
