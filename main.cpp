@@ -44,7 +44,7 @@ int printOut(const std::string& text) {
 // The game on the real terminal. The host lives only inside this function,
 // so the terminal is restored before anything is reported.
 [[noreturn]] void playOnTerminal(const kazoot::Options& options) {
-    kazoot::TerminalHost host(options.mute);
+    kazoot::TerminalHost host(options.mute, options.terminalColors);
     playOn(host);
 }
 

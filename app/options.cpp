@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "console/printable_text.h"
+
 namespace kazoot {
 
 namespace {
@@ -11,10 +13,15 @@ namespace {
 // The options, short and long; the short letter is also what getopt_long
 // returns for the long name.
 constexpr char kShortOptions[] = ":hVwtm";  // leading ':' keeps getopt quiet
+constexpr int kTerminalColors = 0x100;      // a long option only: no letter stands for it
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},   {"version", no_argument, nullptr, 'V'},
-    {"window", no_argument, nullptr, 'w'}, {"terminal", no_argument, nullptr, 't'},
-    {"mute", no_argument, nullptr, 'm'},   {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, 'w'},
+    {"terminal", no_argument, nullptr, 't'},
+    {"mute", no_argument, nullptr, 'm'},
+    {"terminal-colors", no_argument, nullptr, kTerminalColors},
+    {nullptr, 0, nullptr, 0},
 };
 
 // An option as the player typed it, without any "=value" after it.
@@ -32,6 +39,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     // getopt_long takes writable C strings: give it copies of its own.
     std::vector<std::string> copies = arguments;
     if (copies.empty()) copies.emplace_back("kazoot");
+    // --terminal came first: its abbreviations (--term) stay its own, though
+    // --terminal-colors begins with them too.
+    for (std::size_t i = 1; i < copies.size() && copies[i] != "--"; ++i) {
+        const std::string_view word = copies[i];
+        const std::string_view name = word.substr(0, word.find('='));
+        if (name.size() > 2 && name.starts_with("--") && std::string_view("--terminal").starts_with(name)) {
+            copies[i] = "--terminal" + std::string(word.substr(name.size()));
+        }
+    }
     std::vector<char*> argv;
     for (std::string& copy : copies) argv.push_back(copy.data());
     argv.push_back(nullptr);
@@ -49,6 +65,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case 'h': parsed.options.help = true; break;
             case 'V': parsed.options.version = true; break;
             case 'm': parsed.options.mute = true; break;
+            case kTerminalColors: parsed.options.terminalColors = true; break;
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
@@ -66,21 +83,24 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 // (a known short letter never fails, as none takes a value).
                 // Otherwise optopt is the unknown short letter.
                 const bool knownLetter =
-                    optopt != 0 &&
-                    std::string_view(kShortOptions + 1).find(static_cast<char>(optopt)) != std::string_view::npos;
+                    optopt == kTerminalColors ||
+                    (optopt != 0 && optopt < 0x100 &&
+                     std::string_view(kShortOptions + 1).find(static_cast<char>(optopt)) != std::string_view::npos);
                 if (optopt == 0 || knownLetter) {
                     const std::string typed = typedOption(argv[static_cast<std::size_t>(optind - 1)]);
-                    parsed.error = withHint(knownLetter ? "option '" + typed + "' takes no value"
-                                                        : "unknown option '" + typed + "'");
+                    parsed.error = withHint(knownLetter ? "option '" + printableQuote(typed) + "' takes no value"
+                                                        : "unknown option '" + printableQuote(typed) + "'");
                 } else {
-                    parsed.error = withHint(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+                    parsed.error =
+                        withHint("unknown option '-" + printableQuote(std::string(1, static_cast<char>(optopt))) + "'");
                 }
                 return parsed;
             }
         }
     }
     if (optind < argc)
-        parsed.error = withHint("unexpected argument '" + copies[static_cast<std::size_t>(optind)] + "'");
+        parsed.error =
+            withHint("unexpected argument '" + printableQuote(copies[static_cast<std::size_t>(optind)]) + "'");
     return parsed;
 }
 
@@ -95,6 +115,8 @@ std::string helpText() {
         "  -w, --window     play in a window\n"
         "  -t, --terminal   play in this terminal\n"
         "  -m, --mute       no tones; the bell is the terminal's own (none in a window)\n"
+        "      --terminal-colors  in the terminal, its own theme's sixteen colours\n"
+        "                   rather than the PC's (NO_COLOR set: none at all)\n"
         "  -h, --help       show this help and end\n"
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"

@@ -254,7 +254,8 @@ std::string ScreenEncoder::scroll(State& state, int top, int bottom, int shift) 
         const int from = row + shift;
         for (int c = 0; c < kColumns; ++c) {
             const std::size_t k = static_cast<std::size_t>(row * kColumns + c);
-            moved[k] = from >= top && from <= bottom ? state.shown[static_cast<std::size_t>(from * kColumns + c)] : blank;
+            moved[k] =
+                from >= top && from <= bottom ? state.shown[static_cast<std::size_t>(from * kColumns + c)] : blank;
         }
     }
     state.shown = moved;

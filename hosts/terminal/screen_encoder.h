@@ -56,7 +56,7 @@ public:
         Looks shown{};
         bool penKnown = false;
         Ink pen;
-        int cursorRow = -1;  // in the grid; -1: not known
+        int cursorRow = -1;    // in the grid; -1: not known
         int cursorColumn = 0;  // 0-80 (80: just past the row's last cell)
     };
 
@@ -75,7 +75,7 @@ private:
     bool redraw_ = true;
     int rows_ = kRows;
     int columns_ = kColumns;
-    int top_ = 0;   // the grid's first row and column in the terminal, from 0
+    int top_ = 0;  // the grid's first row and column in the terminal, from 0
     int left_ = 0;
 };
 

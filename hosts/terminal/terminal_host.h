@@ -15,7 +15,6 @@
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/terminal_style.h"
 
-
 namespace kazoot {
 
 // The host players use: the game's 80 x 25 grid on a real terminal (its
@@ -97,14 +96,14 @@ private:
 
     int inputFd_;
     int outputFd_;
-    int readFd_ = -1;   // the terminal opened again for this host alone, not blocking
-    int writeFd_ = -1;  // (or a duplicate of the descriptor given, where it cannot be)
+    int readFd_ = -1;          // the terminal opened again for this host alone, not blocking
+    int writeFd_ = -1;         // (or a duplicate of the descriptor given, where it cannot be)
     bool readBlocks_ = false;  // readFd_ blocks: read only what FIONREAD says is there
-    SignalCatcher signals_;  // before curses and sound, so curses and sound find the game's handlers in place
+    SignalCatcher signals_;    // before curses and sound, so curses and sound find the game's handlers in place
     std::optional<SoundOutput> sound_;  // none when muted
     Spooler spooler_;
-    std::string enter_;                   // the bytes that take the terminal's screen over
-    std::string leave_;                   // and give it back
+    std::string enter_;  // the bytes that take the terminal's screen over
+    std::string leave_;  // and give it back
     std::string bell_;
     termios shellModes_{};  // the terminal's modes before the game
     termios gameModes_{};
@@ -120,10 +119,10 @@ private:
     double lastEmptyLook_ = 0.0;  // steady time the terminal last had no byte waiting
     double lastReadAt_ = 0.0;     // steady time bytes were last taken in
     CellGrid shown_{};
-    bool haveShown_ = false;  // shown_ holds what the terminal shows
-    bool redraw_ = true;      // the terminal changed size (or was never drawn): draw every cell
-    bool hungUp_ = false;     // the terminal went away
-    bool outputLost_ = false; // the terminal stopped reading and a stop came: nothing more is sent
+    bool haveShown_ = false;   // shown_ holds what the terminal shows
+    bool redraw_ = true;       // the terminal changed size (or was never drawn): draw every cell
+    bool hungUp_ = false;      // the terminal went away
+    bool outputLost_ = false;  // the terminal stopped reading and a stop came: nothing more is sent
 };
 
 }  // namespace kazoot

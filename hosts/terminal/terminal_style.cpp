@@ -65,8 +65,8 @@ CellInk cellInk(std::uint8_t attribute, ColorMode mode) {
             break;
         case ColorMode::sixteen:
         case ColorMode::eight: {
-            const bool defaultPair = (foreground & 7) == kGrey && background == kBlack &&
-                                     (mode == ColorMode::eight || foreground == kGrey);
+            const bool defaultPair =
+                (foreground & 7) == kGrey && background == kBlack && (mode == ColorMode::eight || foreground == kGrey);
             if (!defaultPair) {
                 cell.ink.foreground = static_cast<std::int8_t>(mode == ColorMode::eight ? foreground & 7 : foreground);
                 cell.ink.background = static_cast<std::int8_t>(background);
@@ -101,7 +101,8 @@ std::string colorParameters(std::int8_t color, bool background, ColorMode mode) 
         case ColorMode::direct:
             return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.r) + ';' + std::to_string(rgb.g) +
                    ';' + std::to_string(rgb.b);
-        case ColorMode::cube256: return std::string(background ? "48;5;" : "38;5;") + std::to_string(cube256Color(color));
+        case ColorMode::cube256:
+            return std::string(background ? "48;5;" : "38;5;") + std::to_string(cube256Color(color));
         case ColorMode::sixteen:
         case ColorMode::eight:
         case ColorMode::monochrome: {

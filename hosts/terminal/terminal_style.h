@@ -19,11 +19,11 @@ enum class ColorMode {
 
 // What the terminal and the player say about colour.
 struct ColorCapabilities {
-    int colors = 0;                // the terminal description's colour count (0 or less: none)
-    bool directFlag = false;       // the description announces 24-bit colour (RGB or Tc)
+    int colors = 0;                   // the terminal description's colour count (0 or less: none)
+    bool directFlag = false;          // the description announces 24-bit colour (RGB or Tc)
     const char* colorTerm = nullptr;  // COLORTERM
     const char* noColor = nullptr;    // NO_COLOR: set and not empty asks for no colour
-    bool terminalColors = false;   // --terminal-colors: the terminal's own sixteen, not the VGA's
+    bool terminalColors = false;      // --terminal-colors: the terminal's own sixteen, not the VGA's
 };
 
 // The colour mode a terminal with these capabilities gets.

@@ -58,6 +58,9 @@ TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--mute", "extra", "--help"}, "unexpected argument 'extra'"},
         {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"\033]0;owned\007"}, "unexpected argument '\\x1B]0;owned\\x07'"},  // never acts on the terminal
+        {{"--\033[2J"}, "unknown option '--\\x1B[2J'"},
+        {{"--terminal-colors=yes"}, "option '--terminal-colors' takes no value"},
     };
     for (const auto& [words, expected] : cases) {
         std::vector<std::string> arguments = {"kazoot"};
@@ -66,6 +69,34 @@ TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
         const std::string name = ::testing::PrintToString(words);
         EXPECT_EQ(error, "kazoot: " + expected + " (kazoot --help lists the options)") << name;
     }
+}
+
+TEST(ParseOptions, TerminalColoursKeepTheAbbreviationsOfTerminalForTerminal) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool terminalColors;
+        HostRequest host;
+    };
+    const Case cases[] = {
+        {{"--terminal-colors"}, true, HostRequest::automatic},
+        {{"--terminal-c", "-t"}, true, HostRequest::terminal},
+        {{"--term"}, false, HostRequest::terminal},
+        {{"--t"}, false, HostRequest::terminal},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"kazoot"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ParsedOptions parsed = parseOptions(arguments);
+        EXPECT_EQ(parsed.error, "") << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.terminalColors, c.terminalColors) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.host, c.host) << ::testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(ParseOptions, AHugeArgumentGivesAnErrorLineOfBoundedLength) {
+    const ParsedOptions parsed = parseOptions({"kazoot", std::string(120000, 'x')});
+    EXPECT_LT(parsed.error.size(), 300u);
+    EXPECT_NE(parsed.error.find("xxx...'"), std::string::npos) << parsed.error;
 }
 
 TEST(ParseOptions, StartsAfreshOnEveryCallAndLeavesTheArgumentsAlone) {

@@ -102,9 +102,9 @@ kz_until 'screen_line 11 | grep -qF "►"' "the pointers on row 11"
 kz_case "Down twice and capital P move the pointers three rows; lower-case p does not"
 kz_keys Down Down
 kz_type "Pp"
-# The pointer drawn in light magenta stands on row 14; rows left behind keep
-# their pointers in blue on blue.
-pointer_colored_on() { kz_screen_colors | sed -n "${1}p" | grep -qP '\e\[([0-9]+;)*95(;[0-9]+)*m►'; }
+# The pointer drawn in light magenta (the VGA's, the nearest of 256 colours:
+# 207) stands on row 14; rows left behind keep their pointers in blue on blue.
+pointer_colored_on() { kz_screen_colors | sed -n "${1}p" | grep -qP '\e\[([0-9]+;)*38;5;207(;[0-9]+)*m►'; }
 kz_until 'pointer_colored_on 14' "the light magenta pointer on row 14"
 pointer_colored_on 11 && kz_fail "the pointer on row 11 is still shown"
 pointer_colored_on 15 && kz_fail "lower-case p moved the pointer"

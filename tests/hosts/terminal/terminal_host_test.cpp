@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,8 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -36,6 +39,10 @@ protected:
         saveEnvironment("TERM", savedTerm_);
         saveEnvironment("LINES", savedLines_);
         saveEnvironment("COLUMNS", savedColumns_);
+        saveEnvironment("COLORTERM", savedColorTerm_);
+        saveEnvironment("NO_COLOR", savedNoColor_);
+        ::unsetenv("COLORTERM");
+        ::unsetenv("NO_COLOR");
         ::setenv("TERM", "tmux-256color", 1);
         ::unsetenv("LINES");  // curses would believe these over the terminal's size
         ::unsetenv("COLUMNS");
@@ -57,6 +64,8 @@ protected:
         restoreEnvironment("TERM", savedTerm_);
         restoreEnvironment("LINES", savedLines_);
         restoreEnvironment("COLUMNS", savedColumns_);
+        restoreEnvironment("COLORTERM", savedColorTerm_);
+        restoreEnvironment("NO_COLOR", savedNoColor_);
     }
 
     // Type bytes at the terminal's keyboard.
@@ -122,6 +131,15 @@ protected:
         master_ = -1;
     }
 
+    // The far end stops reading, as a frozen SSH link or a stopped tmux client does.
+    void stopReadingOutput() { stopReading(); }
+
+    // Set the terminal's size as its window would.
+    void setSize(unsigned short rows, unsigned short columns) {
+        const winsize size{rows, columns, 0, 0};
+        ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+    }
+
     int slave_ = -1;
 
 private:
@@ -165,7 +183,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::string output_;
-    std::optional<std::string> savedTerm_, savedLines_, savedColumns_;
+    std::optional<std::string> savedTerm_, savedLines_, savedColumns_, savedColorTerm_, savedNoColor_;
 };
 
 HostKey extended(std::uint8_t scanCode) { return {true, scanCode}; }
@@ -231,17 +249,36 @@ TEST_F(PtyTerminal, PresentSendsNothingForAnUnchangedGridAndLittleForOneCell) {
     EXPECT_LT(change.size(), 60u) << "one changed cell sent " << change.size() << " bytes";
 }
 
-TEST_F(PtyTerminal, BlinkingCellsAreSentBlinkingAndBrightColoursExactly) {
-    TerminalHost host(slave_, slave_);
-    CellGrid grid{};
-    host.present(grid);
-    takeOutput();
-    grid[0] = static_cast<Cell>(0x8E00 | 'B');  // blinking yellow on black
-    host.present(grid);
-    const std::string output = takeOutput();
-    EXPECT_TRUE(std::regex_search(output, std::regex("\033\\[([0-9]+;)*5m")))
-        << "no blink in " << testing::PrintToString(output);
-    EXPECT_NE(output.find("\033[93m"), std::string::npos) << "no bright yellow in " << testing::PrintToString(output);
+TEST_F(PtyTerminal, BlinkingCellsAreSentBlinkingInTheVgasColoursOrTheTerminalsOwn) {
+    struct Case {
+        const char* name;
+        const char* colorTerm;
+        bool terminalColors;
+        const char* yellow;  // the parameters of bright yellow
+    };
+    const Case cases[] = {
+        {"256 colours: the nearest of the cube", nullptr, false, "38;5;227"},
+        {"direct colour: the VGA's own", "truecolor", false, "38;2;255;255;85"},
+        {"--terminal-colors: the theme's bright yellow", "truecolor", true, "93"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.colorTerm) {
+            ::setenv("COLORTERM", c.colorTerm, 1);
+        } else {
+            ::unsetenv("COLORTERM");
+        }
+        TerminalHost host(slave_, slave_, false, c.terminalColors);
+        CellGrid grid{};
+        host.present(grid);
+        takeOutput();
+        grid[0] = static_cast<Cell>(0x8E00 | 'B');  // blinking yellow on black
+        host.present(grid);
+        const std::string output = takeOutput();
+        EXPECT_TRUE(std::regex_search(output, std::regex(std::string("\033\\[([0-9;]+;)?5;") + c.yellow + "m")))
+            << testing::PrintToString(output);
+    }
+    ::unsetenv("COLORTERM");
 }
 
 TEST_F(PtyTerminal, StopSignalsEndTheGameWithTheShellsStatus) {
@@ -376,6 +413,117 @@ TEST_F(PtyTerminal, ATimedIdleEndsOnTimeAndAStopSignalEndsAnEndlessOne) {
         EXPECT_EQ(exit.status, 143);
     }
     sender.join();
+}
+
+TEST_F(PtyTerminal, AStopEndsTheGameWithinASecondWhileTheTerminalDoesNotRead) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+    std::optional<TerminalHost> host(std::in_place, slave_, slave_);
+    host->present(CellGrid{});
+    stopReadingOutput();
+    std::atomic<bool> sent{false};
+    std::chrono::steady_clock::time_point sentAt;
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sentAt = std::chrono::steady_clock::now();
+        sent = true;
+        ::kill(::getpid(), SIGTERM);
+    });
+    std::optional<int> status;
+    try {
+        // Every cell changes every frame until the terminal's buffer is full.
+        for (int frame = 0; frame < 100000; ++frame) {
+            CellGrid grid;
+            grid.fill(static_cast<Cell>((frame % 2 == 0 ? 0x1E00 : 0x4F00) | ('a' + frame % 26)));
+            host->present(grid);
+        }
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    sender.join();
+    ASSERT_EQ(status, 143);
+    ASSERT_TRUE(sent);
+    host.reset();  // the terminal given back, as far as it can be
+    EXPECT_LT(std::chrono::steady_clock::now() - sentAt, std::chrono::seconds(1));
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal's modes were not put back";
+}
+
+TEST_F(PtyTerminal, TheTerminalsOwnSizeCountsNotLinesAndColumns) {
+    struct Case {
+        const char* lines;
+        const char* columns;
+    };
+    for (const Case c : {Case{"50", "200"}, Case{"10", "40"}}) {
+        SCOPED_TRACE(testing::Message() << "LINES=" << c.lines << " COLUMNS=" << c.columns);
+        ::setenv("LINES", c.lines, 1);
+        ::setenv("COLUMNS", c.columns, 1);
+        TerminalHost host(slave_, slave_);
+        CellGrid grid;
+        grid.fill(static_cast<Cell>(0x1E00 | 'k'));
+        host.present(grid);
+        const std::string output = takeOutput();
+        EXPECT_EQ(output.find("needs a terminal"), std::string::npos);
+        const std::regex move("\033\\[([0-9]+)(;([0-9]+))?H");
+        for (auto it = std::sregex_iterator(output.begin(), output.end(), move); it != std::sregex_iterator(); ++it) {
+            EXPECT_LE(std::stoi((*it)[1]), 25) << "a move beyond the terminal: " << it->str().substr(1);
+            if ((*it)[3].matched) {
+                EXPECT_LE(std::stoi((*it)[3]), 80) << it->str().substr(1);
+            }
+        }
+        EXPECT_GT(output.size(), 2000u) << "the screen was not drawn";
+    }
+}
+
+TEST_F(PtyTerminal, NoColorDrawsWithoutColours) {
+    ::setenv("NO_COLOR", "1", 1);
+    TerminalHost host(slave_, slave_);
+    CellGrid grid;
+    for (std::size_t k = 0; k < grid.size(); ++k) grid[k] = static_cast<Cell>((k % 128) << 8 | 'z');
+    host.present(grid);
+    const std::string output = takeOutput();
+    const std::regex sgr("\033\\[([0-9;]*)m");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), sgr); it != std::sregex_iterator(); ++it) {
+        std::stringstream parameters((*it)[1]);
+        for (std::string parameter; std::getline(parameters, parameter, ';');) {
+            EXPECT_TRUE(parameter.empty() || parameter == "0" || parameter == "1" || parameter == "5" ||
+                        parameter == "7" || parameter == "22" || parameter == "25" || parameter == "27")
+                << "a colour in " << it->str().substr(1);
+        }
+    }
+}
+
+TEST_F(PtyTerminal, AHugeTerminalCostsNoMoreThanTheGamesScreen) {
+    setSize(9999, 9999);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TerminalHost host(slave_, slave_);
+        CellGrid grid;
+        grid.fill(static_cast<Cell>(0x1E00 | 'k'));
+        host.present(grid);
+        EXPECT_LT(takeOutput().size(), 20000u);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 50 * 1024) << "kilobytes taken for a screen of 80 x 25";
+}
+
+TEST_F(PtyTerminal, AnUnusableTermIsQuotedPrintablyAndCutShort) {
+    ::setenv("TERM", ("\033]0;owned\007" + std::string(120000, 'a')).c_str(), 1);
+    try {
+        TerminalHost host(slave_, slave_);
+        ADD_FAILURE() << "the host took a terminal nobody describes";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_LT(message.size(), 300u);
+        EXPECT_TRUE(std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << message;
+        EXPECT_NE(message.find("\\x1B]0;owned\\x07aaa"), std::string::npos) << message;
+    }
 }
 
 }  // namespace
