@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/host_choice.h"
+#include "app/image_folder.h"
 #include "app/options.h"
 #include "console/console.h"
 #include "console/host.h"
-#include "console/image_loader.h"
 #include "console/program_exit.h"
 #include "engine/game_state.h"
 #include "flow/startup.h"

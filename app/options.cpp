@@ -133,9 +133,7 @@ std::string helpText() {
         "Pictures: the images folder beside the program, else the data folder of a\n"
         "copy installed beside it (../share/kazoot/images or\n"
         "../share/games/kazoot/images), else\n";
-#ifdef KAZOOT_DATA_DIR
     text += std::string("  ") + KAZOOT_DATA_DIR + "\n";
-#endif
     text +=
         "\n"
         "Exit status:\n"

@@ -10,30 +10,13 @@
 #include <string>
 #include <system_error>
 
+#include "console/file_descriptor.h"
+
 namespace kazoot {
 
 namespace {
 
 constexpr int kHeaderBytes = 7;
-
-// A file descriptor closed when it goes out of scope.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { close(); }
-
-    int get() const { return fd_; }
-    // Close it now.
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // Read up to `count` bytes, as many as the file still has; -1 on an error.
 long readFully(int fd, unsigned char* into, std::size_t count) {
@@ -60,7 +43,7 @@ void loadImage(Console& console, std::string_view fileName) {
 
     // Opened without waiting, so that a FIFO or a device in the picture's
     // place cannot hold the game; only a regular file is a picture.
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
         console.fatalError("File not found", FaultPlace::imageLoader,
                            "Kazoot could not find its picture file " + name + where + ".");
@@ -104,34 +87,6 @@ void loadImage(Console& console, std::string_view fileName) {
                                "Kazoot's picture file " + name + " is damaged: it ends early" + where + ".");
         }
     }
-}
-
-// The images folder beside the executable, else the installed data folder.
-std::filesystem::path findImageFolder() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-#ifdef KAZOOT_DATA_DIR
-    const std::filesystem::path installed = KAZOOT_DATA_DIR;
-#else
-    const std::filesystem::path installed;
-#endif
-    return findImageFolder(error ? std::filesystem::path() : exe, installed);
-}
-
-std::filesystem::path findImageFolder(const std::filesystem::path& executable,
-                                      const std::filesystem::path& installedFolder) {
-    std::error_code error;
-    std::filesystem::path first;
-    if (!executable.empty()) {
-        const auto dir = executable.parent_path();
-        for (const auto& candidate : {dir / "images", dir / ".." / "share" / "kazoot" / "images",
-                                      dir / ".." / "share" / "games" / "kazoot" / "images"}) {
-            if (first.empty()) first = candidate;
-            if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal();
-        }
-    }
-    if (!installedFolder.empty() && std::filesystem::is_directory(installedFolder, error)) return installedFolder;
-    return first.empty() ? std::filesystem::path("images") : first.lexically_normal();
 }
 
 }  // namespace kazoot

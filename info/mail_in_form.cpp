@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "console/maker_settings.h"
 #include "console/pc_colors.h"
+#include "info/maker_settings.h"
 
 namespace kazoot {
 

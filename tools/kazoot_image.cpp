@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/image_loader.h"
+#include "app/image_folder.h"
 #include "console/raster.h"
 #include "tools/picture_show.h"
 #include "tools/picture_source.h"

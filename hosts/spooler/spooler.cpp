@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+
+#include "console/file_descriptor.h"
+#include "console/utf8.h"
 
 extern char** environ;
 
@@ -67,31 +71,6 @@ std::string programName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `text` and the
-// code point it encodes; 0 when the bytes there are not UTF-8.
-std::size_t utf8Sequence(std::string_view text, char32_t& point) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t smallest = 0;  // below this the sequence is an overlong form
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, point = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, point = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, point = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-        point = (point << 6) | (byte(k) & 0x3Fu);
-    }
-    if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
-    return length;
-}
-
 // Whether a character beyond ASCII shows as itself: not one of the C1
 // controls, nor one of the invisible marks that reorder or hide text.
 bool printableBeyondAscii(char32_t point) {
@@ -117,9 +96,10 @@ std::string firstLine(std::string_view text) {
             if (line.empty()) continue;
             break;
         }
-        char32_t point = 0;
-        const std::size_t length = code < 0x80 ? 0 : utf8Sequence(text.substr(at), point);
-        if (length > 0 && printableBeyondAscii(point)) {
+        const std::size_t length = code < 0x80 ? 0 : utf8Length(code);
+        const std::optional<char32_t> point =
+            length > 0 && at + length <= text.size() ? utf8Decode(text.substr(at, length)) : std::nullopt;
+        if (point && printableBeyondAscii(*point)) {
             line.append(text.substr(at, length));
             at += length;
         } else {
@@ -131,27 +111,6 @@ std::string firstLine(std::string_view text) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
-
-// A file descriptor closed when it goes out of scope.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { close(); }
-
-    int get() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
-    // Close it now.
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The signal mask while a job is out. SIGPIPE stays blocked, so a spooler
 // that stops reading gives EPIPE instead of ending the game; a SIGPIPE raised

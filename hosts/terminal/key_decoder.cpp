@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace kazoot {
 
@@ -185,29 +186,6 @@ std::optional<HostKey> altKey(unsigned char character) {
     return pcAltKey(character);
 }
 
-// Bytes in the UTF-8 sequence a byte starts; 0 for a byte that starts none.
-std::size_t utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// The code point of a whole UTF-8 sequence, if it is a valid one.
-std::optional<char32_t> utf8Decode(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    char32_t point = lead & (bytes.size() == 2 ? 0x1F : bytes.size() == 3 ? 0x0F : 0x07);
-    for (std::size_t i = 1; i < bytes.size(); ++i) point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kShortest[bytes.size()] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return point;
-}
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 EscapeWait escapeWaitFor(const char* escdelay) {
@@ -312,7 +290,7 @@ std::size_t mouseCoordinateLength(std::string_view s, std::size_t at) {
     const auto byte = static_cast<unsigned char>(s[at]);
     if (byte < 0xC2 || byte > 0xDF) return 1;
     if (at + 1 >= s.size()) return 0;
-    return isContinuation(static_cast<unsigned char>(s[at + 1])) ? 2 : 1;
+    return isUtf8Continuation(static_cast<unsigned char>(s[at + 1])) ? 2 : 1;
 }
 
 // Decode the front of the bytes held back. `final`: no more bytes will come
@@ -375,7 +353,7 @@ Decoded decodeFront(std::string_view s, const std::vector<KnownSequence>& known,
         if (length == 1) return {true, 1, pcTypedKey(at(0))};
         for (std::size_t i = 1; i < length; ++i) {
             if (i >= size) return unfinished(size);
-            if (!isContinuation(at(i))) return {true, i, std::nullopt};  // broken: the byte starts afresh
+            if (!isUtf8Continuation(at(i))) return {true, i, std::nullopt};  // broken: the byte starts afresh
         }
         const auto point = utf8Decode(s.substr(0, length));
         return {true, length, point ? pcTypedKey(*point) : std::nullopt};

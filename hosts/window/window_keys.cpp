@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 
 namespace kazoot {
 
@@ -88,15 +89,16 @@ WindowKey windowKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 modifiers) {
 std::vector<HostKey> typedKeys(std::string_view utf8) {
     std::vector<HostKey> keys;
     for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (at + length > utf8.size()) break;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            point = (point << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+        const std::size_t length = utf8Length(static_cast<unsigned char>(utf8[at]));
+        const std::optional<char32_t> point =
+            length > 0 && at + length <= utf8.size() ? utf8Decode(utf8.substr(at, length)) : std::nullopt;
+        if (!point) {  // a byte of no well-formed character is dropped; what follows is read afresh
+            ++at;
+            continue;
+        }
         at += length;
-        if (point < 0x20 || point == 0x7F) continue;  // control characters are keys, not text
-        if (const auto key = pcTypedKey(point)) keys.push_back(*key);
+        if (*point < 0x20 || *point == 0x7F) continue;  // control characters are keys, not text
+        if (const auto key = pcTypedKey(*point)) keys.push_back(*key);
     }
     return keys;
 }

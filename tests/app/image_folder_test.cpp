@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/image_loader.h"
+#include "app/image_folder.h"
 
 namespace kazoot {
 namespace {

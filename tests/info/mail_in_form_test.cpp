@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console/maker_settings.h"
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
 #include "console/program_exit.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/mail_in_form.h"
+#include "info/maker_settings.h"
 #include "support/screen.h"
 
 namespace kazoot {

@@ -126,5 +126,20 @@ TEST(WindowKeys, TypedGlyphsThatWouldActAsKeysAreLeftOut) {
     EXPECT_EQ(typedKeys("\xE2\x97\x98\xE2\x99\xAA\xE2\x86\x90x"), (std::vector<HostKey>{{false, 'x'}}));
 }
 
+TEST(WindowKeys, MalformedTextGivesNoKeyAndTheNextCharacterStillComes) {
+    // A stray continuation byte, an overlong slash, a surrogate and a
+    // sequence cut short by a plain letter: none of them is a character.
+    EXPECT_EQ(typedKeys("\x80"
+                        "a"
+                        "\xC0\xAF"
+                        "b"
+                        "\xED\xA0\x80"
+                        "c"
+                        "\xE2\x98"
+                        "d"
+                        "\xC3"),
+              (std::vector<HostKey>{{false, 'a'}, {false, 'b'}, {false, 'c'}, {false, 'd'}}));
+}
+
 }  // namespace
 }  // namespace kazoot

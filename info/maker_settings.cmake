@@ -1,5 +1,5 @@
 # The maker's texts on the mail-in form (KAZOOT_MAKER_NAME, KAZOOT_MAKER_ADDRESS,
-# KAZOOT_MAKER_PHONE) become console/maker_settings.h. Each text reaches the
+# KAZOOT_MAKER_PHONE) become info/maker_settings.h. Each text reaches the
 # form exactly as it was given: the header spells it as a C++ string literal
 # with its quotes and backslashes escaped, so nothing in it is read as an
 # escape. A text the form cannot show as it stands is refused when the build

@@ -1,7 +1,7 @@
 # The maker's texts reach the mail-in form exactly as given, and a text the
 # form cannot take is refused when the build is configured.
 #   cmake -DSOURCE=<source tree> -DCXX=<C++ compiler> -DWORK=<scratch folder> -P maker_settings_test.cmake
-include(${SOURCE}/console/maker_settings.cmake)
+include(${SOURCE}/info/maker_settings.cmake)
 
 set(failures "")
 string(ASCII 9 tab)
@@ -55,10 +55,10 @@ if(problems)
   string(APPEND failures "texts that fit were refused: ${problems}\n")
 endif()
 file(REMOVE_RECURSE "${WORK}")
-kazoot_write_maker_settings(${SOURCE}/console/maker_settings.h.in ${WORK}/console/maker_settings.h)
+kazoot_write_maker_settings(${SOURCE}/info/maker_settings.h.in ${WORK}/info/maker_settings.h)
 file(WRITE ${WORK}/print_texts.cpp [[
 #include <cstdio>
-#include "console/maker_settings.h"
+#include "info/maker_settings.h"
 int main() { std::printf("%s|%s|%s", kazoot::makerName, kazoot::makerAddress, kazoot::makerPhone); }
 ]])
 execute_process(COMMAND ${CXX} -std=c++20 -I${WORK} ${WORK}/print_texts.cpp -o ${WORK}/print_texts
