@@ -34,10 +34,11 @@ int printOut(const std::string& text) {
 }
 
 // The game on a host: from the opening screen to the menu's quit key.
-[[noreturn]] void playOn(kazoot::Host& host) {
+[[noreturn]] void playOn(kazoot::Host& host, const kazoot::Options& options) {
     kazoot::Console console(host);
     console.setImageFolder(kazoot::findImageFolder());
     kazoot::GameState state;
+    state.houseRules = options.houseRules;
     kazoot::startUp(console, state);
 }
 
@@ -45,7 +46,7 @@ int printOut(const std::string& text) {
 // so the terminal is restored before anything is reported.
 [[noreturn]] void playOnTerminal(const kazoot::Options& options) {
     kazoot::TerminalHost host(options.mute, options.terminalColors);
-    playOn(host);
+    playOn(host, options);
 }
 
 // The game in a window of its own, as playOnTerminal on the terminal; the
@@ -54,7 +55,7 @@ int printOut(const std::string& text) {
     kazoot::WindowOptions windowOptions = kazoot::windowOptionsFromEnvironment();
     windowOptions.mute = options.mute;
     kazoot::WindowHost host(windowOptions);
-    playOn(host);
+    playOn(host, options);
 }
 
 // Run the game on the chosen host and turn the way it ended into an exit status.

@@ -12,16 +12,13 @@ namespace {
 
 // The options, short and long; the short letter is also what getopt_long
 // returns for the long name.
-constexpr char kShortOptions[] = ":hVwtm";  // leading ':' keeps getopt quiet
-constexpr int kTerminalColors = 0x100;      // a long option only: no letter stands for it
+constexpr char kShortOptions[] = ":hVwtmr";  // leading ':' keeps getopt quiet
+constexpr int kTerminalColors = 0x100;       // a long option only: no letter stands for it
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"window", no_argument, nullptr, 'w'},
-    {"terminal", no_argument, nullptr, 't'},
-    {"mute", no_argument, nullptr, 'm'},
-    {"terminal-colors", no_argument, nullptr, kTerminalColors},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, 'w'},      {"terminal", no_argument, nullptr, 't'},
+    {"mute", no_argument, nullptr, 'm'},        {"terminal-colors", no_argument, nullptr, kTerminalColors},
+    {"house-rules", no_argument, nullptr, 'r'}, {nullptr, 0, nullptr, 0},
 };
 
 // An option as the player typed it, without any "=value" after it.
@@ -66,6 +63,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case 'V': parsed.options.version = true; break;
             case 'm': parsed.options.mute = true; break;
             case kTerminalColors: parsed.options.terminalColors = true; break;
+            case 'r': parsed.options.houseRules = true; break;
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
@@ -117,6 +115,11 @@ std::string helpText() {
         "  -m, --mute       no tones; the bell is the terminal's own (none in a window)\n"
         "      --terminal-colors  in the terminal, its own theme's sixteen colours\n"
         "                   rather than the PC's (NO_COLOR set: none at all)\n"
+        "  -r, --house-rules  a player who takes over a running total must roll at\n"
+        "                   least once before passing it on (Return on pass beeps\n"
+        "                   until then; picking up all five and rolling counts).\n"
+        "                   As the rules stand, a total can be passed back and forth\n"
+        "                   and banked each time; the house rule stops that.\n"
         "  -h, --help       show this help and end\n"
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"

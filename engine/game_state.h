@@ -41,6 +41,7 @@ struct GameState {
     std::int16_t currentPlayer = 0;          // the seat whose turn it is, 0 to playerCount() - 1
     std::int16_t selectedOption = 1;         // 1 roll, 2 pass, 3 pick up all five and roll
     std::int32_t targetScore = 0;            // 1000-10000, the banked total that ends the game
+    bool houseRules = false;                 // --house-rules: a taken-over total needs a roll before a pass
 
     // How many players the game has (0 before the first game).
     int playerCount() const { return static_cast<int>(playerNames.size()); }
@@ -51,6 +52,7 @@ struct GameState {
 // What the turn loop keeps for the length of one game besides the state.
 struct TurnState {
     std::int16_t pointerIndex = 0;  // player-list row (1-based) carrying the turn pointer; 0 before the first turn
+    bool rolledThisTurn = false;    // the current player has rolled (option 1 or 3) in this turn
     std::string lastKey;            // last key string read by the turn loop
 };
 

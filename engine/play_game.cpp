@@ -11,6 +11,7 @@
 #include "engine/play_field.h"
 #include "engine/print_at.h"
 #include "engine/roll.h"
+#include "engine/rules_model.h"
 #include "engine/scoring.h"
 #include "info/help_tables.h"
 #include "info/instructions.h"
@@ -60,13 +61,6 @@ void openHelpWindow(Console& console, const HelpWindow& window) {
     restoreRegion(console, window.savedTop, window.savedLeft, window.savedBottom, window.savedRight, under);
 }
 
-// Five fresh dice, nothing set aside and nothing gathered.
-void takeUpAllFive(DiceTable& table) {
-    table.diceToRoll = kDice;
-    table.diceSetAside = 0;
-    table.runningTotal = 0;
-}
-
 // "q" was struck: ask again; true when the player quits, false on "c".
 bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
     console.beep();
@@ -82,11 +76,17 @@ bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
 }
 
 // Return: roll, pass, or pick up all five and roll. True when the turn ends.
-bool carryOutOption(Console& console, GameState& state) {
+// With the house rule, a pass of a taken-over total before any roll only beeps.
+bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
+    if (state.selectedOption == 2 && !passAllowed(state.houseRules, turn.rolledThisTurn, state.table.runningTotal)) {
+        console.beep();
+        return false;
+    }
+    if (state.selectedOption != 2) turn.rolledThisTurn = true;
     RollKind kind = RollKind::scoring;
     if (state.selectedOption == 1) kind = rollDice(console, state);
     if (state.selectedOption == 3) {
-        takeUpAllFive(state.table);
+        state.table = takeUpAllFive(state.table);
         clearRunningTotal(console);
         clearAsideRow(console);
         clearRollRow(console);
@@ -95,7 +95,7 @@ bool carryOutOption(Console& console, GameState& state) {
     }
     if (kind == RollKind::kazoot) {                                                      // the running total is lost
         blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);  // yellow on blue
-        takeUpAllFive(state.table);
+        state.table = afterKazoot(state.table);
         clearAsideRow(console);
         clearRollRow(console);
         clearRunningTotal(console);
@@ -142,7 +142,7 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
             case FieldCommand::points: openHelpWindow(console, kPointsWindow); break;
             case FieldCommand::odds: openHelpWindow(console, kOddsWindow); break;
             case FieldCommand::carryOut:
-                if (carryOutOption(console, state)) return TurnEnd::nextPlayer;
+                if (carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
                 break;
             case FieldCommand::moveMarker: moveDieMarker(console, state, key.pointers); break;
             case FieldCommand::moveArrow: moveOptionArrow(console, state, key.pointers); break;
@@ -171,6 +171,7 @@ GameEnd playGame(Console& console, GameState& state) {
     state.currentPlayer = 0;  // the first turn goes to the first player
     for (;;) {
         startTurn(console, state, turn);
+        turn.rolledThisTurn = false;
         switch (playTurn(console, state, turn)) {
             case TurnEnd::nextPlayer: passTurnOn(state); break;
             case TurnEnd::quit: return GameEnd::abandoned;

@@ -2,32 +2,9 @@
 
 namespace kazoot {
 
-namespace {
-
-constexpr int kDice = 5;
-constexpr std::int32_t kStraightPoints = 1500;
-
-}  // namespace
-
-// The same steps as a roll on the play field, without the screen and tones.
+// A roll on the play field without the screen and the tones.
 RolledTable rollTable(DiceTable table, const ThrownFaces& faces) {
-    table.faceCounts.fill(0);
-    if (table.diceToRoll == kDice) {  // a fresh set of five: walks start over
-        table.onesWalk = 0;
-        table.fivesWalk = 0;
-    }
-    table.diceValues.fill(0);
-    for (int die = 1; die <= table.diceToRoll; ++die) {
-        table.diceValues[die] = faces[die];
-        ++table.faceCounts[faces[die]];
-    }
-    const RollKind kind = classifyRoll(table.faceCounts);
-    table.pickedThisRoll.fill(0);
-    for (int face = 1; face <= 3; ++face) table.tripleSlots[face] = {};
-    if (kind == RollKind::straight) {
-        table.runningTotal += kStraightPoints;
-        table.diceValues.fill(0);  // the straight's dice are out of play
-    }
+    const RollKind kind = applyRoll(table, faces);
     return {table, kind};
 }
 
@@ -38,7 +15,6 @@ DiceTable afterKazoot(DiceTable table) { return takeUpAllFive(table); }
 DiceTable takeUpAllFive(DiceTable table) {
     table.diceToRoll = kDice;
     table.diceSetAside = 0;
-    table.asideOffset = 0;
     table.runningTotal = 0;
     return table;
 }
@@ -53,8 +29,12 @@ SetAside setAsideDie(const DiceTable& table, int die) {
 
 // The house rule blocks a pass only before this turn's first roll, and only
 // when there is something to bank.
+bool passAllowed(bool houseRules, bool rolledThisTurn, std::int32_t runningTotal) {
+    return !houseRules || rolledThisTurn || runningTotal <= 0;
+}
+
 bool passAllowed(const GameView& view) {
-    return !view.houseRules || view.rolledThisTurn || view.table.runningTotal <= 0;
+    return passAllowed(view.houseRules, view.rolledThisTurn, view.table.runningTotal);
 }
 
 // Space on each qualifying die, then the three options.

@@ -37,21 +37,15 @@ struct GameView {
     bool houseRules = false;           // a taken-over total needs a roll before a pass
 };
 
-// The five faces of a throw, [1-5] as the dice are thrown; entries beyond
-// the dice thrown are not read.
-using ThrownFaces = std::array<std::int16_t, 6>;
-
 // A table just rolled and what the roll amounts to.
 struct RolledTable {
     DiceTable table;
     RollKind kind = RollKind::scoring;
 };
 
-// The numbers of a roll: the dice still in play show `faces`, the faces are
-// counted, a roll of five dice starts the walks over, the dice picked since
-// the last roll and the slots of faces 1-3 are emptied, and a straight pays
-// at once and takes all five dice out of play. On a KAZOOT the table is left
-// as the roll made it; `afterKazoot` is what the turn's end makes of it.
+// The table after a roll whose dice came up `faces`, by the play field's own
+// roll (`applyRoll`). On a KAZOOT the table is left as the roll made it;
+// `afterKazoot` is what the turn's end makes of it.
 RolledTable rollTable(DiceTable table, const ThrownFaces& faces);
 
 // The table a KAZOOT leaves to the next player: five dice, nothing aside, 0.
@@ -65,7 +59,9 @@ DiceTable takeUpAllFive(DiceTable table);
 SetAside setAsideDie(const DiceTable& table, int die);
 
 // Whether Return on "pass" acts: always under the rules as they stand; with
-// the house rule, a running total above 0 needs a roll in this turn first.
+// the house rule, a running total above 0 needs a roll in this turn first
+// (picking up all five and rolling is a roll).
+bool passAllowed(bool houseRules, bool rolledThisTurn, std::int32_t runningTotal);
 bool passAllowed(const GameView& view);
 
 // Every move the table allows: Space on each die that qualifies, roll, pass

@@ -7,8 +7,6 @@ namespace kazoot {
 
 namespace {
 
-constexpr int kDice = 5;
-
 // n! as a double, for the chance of a set of faces.
 double factorial(int n) {
     double result = 1;
@@ -115,7 +113,6 @@ DiceTable tableAtSpot(int spot) {
     const int dice = diceOfSpot(spot);
     table.diceToRoll = static_cast<std::int16_t>(dice);
     table.diceSetAside = static_cast<std::int16_t>(kDice - dice);
-    table.asideOffset = static_cast<std::int16_t>(3 * table.diceSetAside);
     if (walkOfSpot(spot) == Walk::ones) table.onesWalk = table.diceSetAside;
     if (walkOfSpot(spot) == Walk::fives) table.fivesWalk = table.diceSetAside;
     return table;

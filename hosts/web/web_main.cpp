@@ -19,6 +19,10 @@ constexpr const char* kImageFolder = "/images";
 // fatal report's or the failure's status, with a line saying why.
 EM_JS(void, pageEnded, (int status, const char* message), { kazootPage.ended(status, UTF8ToString(message)); });
 
+// Whether the page's address asks for the house rule (?house-rules), as
+// --house-rules does on the command line.
+EM_JS(int, pageWantsHouseRules, (), { return new URLSearchParams(location.search).has("house-rules") ? 1 : 0; });
+
 // The game on the page: from the opening picture to the menu's quit key. The
 // host lives only inside this function.
 [[noreturn]] void playOnPage() {
@@ -26,6 +30,7 @@ EM_JS(void, pageEnded, (int status, const char* message), { kazootPage.ended(sta
     kazoot::Console console(host);
     console.setImageFolder(kImageFolder);
     kazoot::GameState state;
+    state.houseRules = pageWantsHouseRules() != 0;
     kazoot::startUp(console, state);
 }
 

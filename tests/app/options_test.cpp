@@ -44,6 +44,18 @@ TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
     }
 }
 
+TEST(ParseOptions, TheHouseRuleIsOffUnlessAskedFor) {
+    EXPECT_FALSE(parseOptions({"kazoot"}).options.houseRules);
+    EXPECT_FALSE(parseOptions({"kazoot", "--mute"}).options.houseRules);
+    for (const char* asked : {"--house-rules", "--house", "-r"}) {
+        const ParsedOptions parsed = parseOptions({"kazoot", asked, "--terminal"});
+        EXPECT_EQ(parsed.error, "") << asked;
+        EXPECT_TRUE(parsed.options.houseRules) << asked;
+        EXPECT_EQ(parsed.options.host, HostRequest::terminal) << asked;
+    }
+    EXPECT_NE(helpText().find("--house-rules"), std::string::npos);
+}
+
 TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--colour"}, "unknown option '--colour'"},

@@ -232,6 +232,55 @@ TEST_F(TurnLoop, AKazootEndsTheTurnAndLosesTheRunningTotal) {
     }
 }
 
+// With the house rule a taken-over total needs a roll before a pass: Return
+// on "pass" only beeps until then. Rolling the dice left, or picking up all
+// five and rolling, is that roll; without the house rule the pass acts at once.
+TEST_F(TurnLoop, TheHouseRuleMakesATakenOverTotalWaitForARoll) {
+    // Ann sets three 1s aside and passes with two dice left.
+    const std::vector<std::string> annsTurn = {kReturn, " ", kRight, " ", kRight, " ", kDown, kReturn};
+    struct Case {
+        const char* name;
+        bool houseRules;
+        std::vector<std::string> bobsKeys;
+        std::vector<std::string_view> dice;
+        std::int32_t bobsTotal;
+        std::size_t bells;
+        int currentPlayer;
+    };
+    const Case cases[] = {
+        {"the rules as they stand: Bob banks Ann's 1000 at once", false, {kDown, kReturn}, {}, 1000, 0, 0},
+        {"a pass before a roll only beeps", true, {kDown, kReturn}, {}, 0, 1, 1},
+        {"after rolling the two dice the pass acts",
+         true,
+         {kDown, kReturn, kUp, kReturn, kDown, kReturn},
+         {"1", "3"},
+         1000,
+         1,
+         0},
+        {"picking up all five and rolling counts as the roll",
+         true,
+         {kDown, kReturn, kDown, kReturn, kLeft, kLeft, " ", kDown, kReturn},
+         {"5", "2346", "2346", "2346", "2346"},
+         50,
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        auto g = game({"Ann", "Bob"});
+        g->state.houseRules = c.houseRules;
+        std::vector<std::string_view> dice = {"1", "1", "1", "4", "6"};
+        dice.insert(dice.end(), c.dice.begin(), c.dice.end());
+        g->dice(dice);
+        g->keys(annsTurn);
+        g->keys(c.bobsKeys);
+        EXPECT_FALSE(g->play()) << c.name;
+        EXPECT_EQ(g->state.playerTotals[0], 1000) << c.name;
+        EXPECT_EQ(g->state.playerTotals[1], c.bobsTotal) << c.name;
+        EXPECT_EQ(g->host.bells().size(), c.bells) << c.name;
+        EXPECT_EQ(g->state.currentPlayer, c.currentPlayer) << c.name;
+    }
+}
+
 TEST_F(TurnLoop, PickingUpAllFiveStartsAfreshFromNothing) {
     auto g = game({"Ann", "Bob"});
     g->dice({"1", "1", "2346", "2346", "2346", "5", "2", "3", "4", "6"});

@@ -5,7 +5,6 @@
 
 #include "engine/rules_model.h"
 #include "engine/turn_spots.h"
-#include "support/screen.h"
 
 namespace kazoot {
 namespace {
@@ -152,37 +151,6 @@ TEST(RulesModel, TheHouseRuleNeedsARollBeforePassingATakenOverTotal) {
         const GameView view = viewOf({0, 0}, 0, 1000, table, c.rolled, c.houseRules);
         EXPECT_EQ(passAllowed(view), c.passes)
             << "house " << c.houseRules << " rolled " << c.rolled << " total " << c.runningTotal;
-    }
-}
-
-// A roll on the model and a roll on the play field, from the same random
-// state and the same table, leave the same numbers.
-TEST(RulesModel, RollsLikeThePlayField) {
-    test::ScriptedConsole s;
-    RandomSource source;
-    for (int round = 0; round < 300; ++round) {
-        GameState state;
-        TurnState turn;
-        state.diceToRoll = static_cast<std::int16_t>(1 + round % 5);
-        state.diceSetAside = static_cast<std::int16_t>(5 - state.diceToRoll);
-        state.onesWalk = static_cast<std::int16_t>(round % 3);
-        turn.fivesWalk = static_cast<std::int16_t>(round % 2);
-        state.runningTotal = 50 * round;
-        state.tripleSlots[4] = {0, 4, 4, 0};
-        state.tripleSlots[2] = {0, 2, 0, 0};
-        turn.pickedThisRoll[5] = 2;
-        const DiceTable before = diceTableOf(state, turn);
-
-        source.setState(static_cast<std::uint32_t>(round * 7919 + 13));
-        RandomSource copy = source;
-        ThrownFaces faces{};
-        for (int die = 1; die <= state.diceToRoll; ++die) faces[die] = static_cast<std::int16_t>(dieFace(copy.next()));
-        const RolledTable modelled = rollTable(before, faces);
-
-        s.console.setRandomState(source.state());
-        rollDice(s.console, state, turn);
-        EXPECT_EQ(diceTableOf(state, turn), modelled.table) << "round " << round;
-        EXPECT_EQ(state.bustFlag == 1, modelled.kind == RollKind::kazoot) << "round " << round;
     }
 }
 

@@ -29,7 +29,6 @@ DiceTable rolledTable(std::initializer_list<int> faces, std::int32_t runningTota
     DiceTable table;
     table.diceToRoll = static_cast<std::int16_t>(faces.size());
     table.diceSetAside = static_cast<std::int16_t>(5 - faces.size());
-    table.asideOffset = static_cast<std::int16_t>(3 * table.diceSetAside);
     ThrownFaces thrown{};
     int die = 1;
     for (int face : faces) thrown[die++] = static_cast<std::int16_t>(face);
@@ -43,7 +42,6 @@ DiceTable leftTable(int dice, std::int32_t runningTotal) {
     DiceTable table;
     table.diceToRoll = static_cast<std::int16_t>(dice);
     table.diceSetAside = static_cast<std::int16_t>(dice == 5 ? 0 : 5 - dice);
-    table.asideOffset = static_cast<std::int16_t>(3 * table.diceSetAside);
     table.runningTotal = runningTotal;
     return table;
 }
@@ -82,25 +80,21 @@ TEST(EasyStrategy, PlaysLikeACasualPlayer) {
     }
 }
 
-// The hard player's values under both rule sets, worked out once.
+// The hard player's values under each rule set, worked out when first needed
+// (each test runs in a process of its own).
 class HardStrategyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        standing_ = std::make_shared<HardPolicy>(HardPolicySettings{});
-        house_ = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = true});
-    }
-    static void TearDownTestSuite() {
-        standing_.reset();
-        house_.reset();
+    static std::shared_ptr<const HardPolicy> policy(bool houseRules) {
+        static std::shared_ptr<const HardPolicy> policies[2];
+        auto& slot = policies[houseRules ? 1 : 0];
+        if (!slot) slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules});
+        return slot;
     }
     static Move choose(bool houseRules, GameView view) {
         view.houseRules = houseRules;
-        return (houseRules ? house_ : standing_)->chooseMove(view);
+        return policy(houseRules)->chooseMove(view);
     }
-    static std::shared_ptr<const HardPolicy> standing_, house_;
 };
-std::shared_ptr<const HardPolicy> HardStrategyTest::standing_;
-std::shared_ptr<const HardPolicy> HardStrategyTest::house_;
 
 TEST_F(HardStrategyTest, InTheLastTurnBanksOnlyAWinningTotal) {
     // The other reached 10000; this seat has 9000 and needs 1050 more (a tie
@@ -144,12 +138,11 @@ TEST_F(HardStrategyTest, KeepsAStraightsPointsAndScoresTripleOnes) {
 }
 
 TEST_F(HardStrategyTest, ChoosesOnlyLegalMovesThroughWholeGames) {
-    const HardStrategy hard(standing_);
     const auto easy = makeEasyStrategy();
     for (const bool house : {false, true}) {
-        const HardStrategy hardHouse(house_);
+        const HardStrategy hard(policy(house));
         // playMatch stops with an exception on an illegal move.
-        const MatchResult result = playMatch(house ? hardHouse : hard, *easy, 2000, house, 200, 5);
+        const MatchResult result = playMatch(hard, *easy, 2000, house, 200, 5);
         EXPECT_EQ(result.stopped, 0) << "house " << house;
         EXPECT_EQ(result.wins[0] + result.wins[1], 200) << "house " << house;
         EXPECT_GT(result.wins[0], result.wins[1]) << "house " << house;
