@@ -39,12 +39,8 @@ const char* printerErrorText(PrinterStatus status) {
 
 Console::Console(Host& host) : host_(host) { grid_.fill(static_cast<Cell>(32 | (attribute() << 8))); }
 
-// Switch to the 80 x 25 colour text mode.
-void Console::setTextMode() {
-    // The grid is always 80 x 25 in colour; the host shows it as such.
-}
+void Console::setTextMode() {}
 
-// The attribute that printing gives a cell now.
 std::uint8_t Console::attribute() const {
     return static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) + (background_ % 8) * 16 + foreground_ % 16);
 }
@@ -57,14 +53,12 @@ void Console::checkRange(bool ok) {
     }
 }
 
-// Blank all 25 rows in the current attribute; cursor home.
 void Console::clearScreen() {
     grid_.fill(static_cast<Cell>(32 | (attribute() << 8)));
     row_ = 1;
     column_ = 1;
 }
 
-// Set the current colours; a value left out keeps its value.
 void Console::setColor(std::optional<int> foreground, std::optional<int> background) {
     checkRange(!foreground || (*foreground >= 0 && *foreground <= 31));
     checkRange(!background || (*background >= 0 && *background <= 15));
@@ -72,7 +66,6 @@ void Console::setColor(std::optional<int> foreground, std::optional<int> backgro
     if (background) background_ = *background;
 }
 
-// Move the cursor; a value left out keeps its value (and the line-full state).
 void Console::setCursor(std::optional<int> row, std::optional<int> column) {
     checkRange(!row || (*row >= 1 && *row <= kRows));
     checkRange(!column || (*column >= 1 && *column <= kColumns));
@@ -80,17 +73,14 @@ void Console::setCursor(std::optional<int> row, std::optional<int> column) {
     if (column) column_ = *column;
 }
 
-// Cursor column 1-80; the line-full state reads as 1.
 int Console::cursorColumn() const { return column_ == kLineFull ? 1 : column_; }
 
-// Character code of a cell; a cell holding 0 reads as 32.
 int Console::charAt(int row, int column) {
     checkRange(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
     int code = grid_[index(row, column)] & 0xFF;
     return code == 0 ? 32 : code;
 }
 
-// Store one byte of the grid in its PC layout.
 void Console::setGridByte(int k, std::uint8_t value) {
     if (k < 0 || k >= 2 * kCellCount) return;
     Cell& cell = grid_[k / 2];
@@ -200,7 +190,6 @@ void Console::printText(std::string_view text, Ending ending) {
     }
 }
 
-// Print a whole number: sign (blank or minus), digits, one trailing blank.
 void Console::printNumber(double value, Ending ending) {
     const long long magnitude = std::llround(std::fabs(value));
     std::string text = (value < 0 && magnitude != 0) ? "-" : " ";
@@ -209,7 +198,6 @@ void Console::printNumber(double value, Ending ending) {
     printText(text, ending);
 }
 
-// Move the print position to column n by printing blanks.
 void Console::tabTo(int n) {
     const int target = n >= 1 ? (n - 1) % kColumns + 1 : 1;
     if (target >= column_) {
@@ -220,19 +208,16 @@ void Console::tabTo(int n) {
     }
 }
 
-// Show the grid now.
 void Console::present() { host_.present(grid_); }
 
 // Every key the game reads comes through here.
 std::optional<HostKey> Console::takeKey() { return host_.pollKey(); }
 
-// The oldest key waiting, or "".
 std::string Console::readKey() {
     const std::optional<HostKey> key = takeKey();
     return key ? key->keyString() : std::string{};
 }
 
-// The oldest key, sleeping until one comes.
 std::string Console::waitForKey() {
     for (;;) {
         if (const std::optional<HostKey> key = takeKey()) return key->keyString();
@@ -241,7 +226,6 @@ std::string Console::waitForKey() {
     }
 }
 
-// The oldest key, or "" after sleeping until a key or the pause's end.
 std::string Console::waitForKeyUntil(float start, float end) {
     if (const std::optional<HostKey> key = takeKey()) return key->keyString();
     present();
@@ -270,24 +254,20 @@ double Console::secondsUntilClockReads(float start, float end) {
     return std::max(0.0, static_cast<double>(first) / 100.0 + kClockMargin - nowOnStartsDay);
 }
 
-// Seconds since midnight with hundredths, single precision.
 float Console::timeOfDay() {
     double seconds = std::floor(host_.secondsSinceMidnight() * 100.0) / 100.0;
     seconds = std::clamp(seconds, 0.0, 86399.99);
     return static_cast<float>(seconds);
 }
 
-// Show the grid and hold the program for a while without reading keys.
 void Console::delay(double seconds) {
     present();
     const double end = host_.steadySeconds() + seconds;
     for (double now = host_.steadySeconds(); now < end; now = host_.steadySeconds()) host_.idle(end - now);
 }
 
-// Reseed the random source from a value.
 void Console::seedRandom(double value) { random_.seed(value); }
 
-// Next number of the random source, 0 <= r < 1.
 float Console::randomUnit() { return random_.next(); }
 
 // Hold the caller until the steady clock reaches `time`, showing the grid.
@@ -325,7 +305,6 @@ void Console::beep() {
     bellRingsLast_ = true;
 }
 
-// Send a text and a line end to the printer, wrapping after 80 characters.
 void Console::printerLine(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + 4);
@@ -345,7 +324,6 @@ void Console::printerLine(std::string_view text) {
     }
 }
 
-// Hand the lines sent so far to the printer as one job.
 void Console::finishPrintJob() {
     PrinterResult result = host_.printerFinish();
     if (result.status != PrinterStatus::ok) {
@@ -353,14 +331,12 @@ void Console::finishPrintJob() {
     }
 }
 
-// Silence any tone and end the program normally.
 void Console::endProgram() {
     host_.silence();
     present();
     throw ProgramExit{0, {}};
 }
 
-// The fatal error report; ends the program with status 1.
 void Console::fatalError(std::string_view text, FaultPlace place, std::string detail) {
     host_.silence();
     toneEndsAt_ = host_.steadySeconds();

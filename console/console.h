@@ -41,7 +41,8 @@ public:
 
     // --- screen and printing -------------------------------------------------
 
-    // Switch to the 80 x 25 colour text mode (the grid is all there is).
+    // Switch to the 80 x 25 colour text mode, as the game does first. It does
+    // nothing: the grid is always that mode, and every host shows it so.
     void setTextMode();
     // Blank all 25 rows in the current attribute; cursor to row 1, column 1.
     void clearScreen();

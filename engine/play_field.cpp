@@ -32,8 +32,8 @@ constexpr int kTurnLineColumn = 33;
 // A ten-character name and " it's your roll" fill 25 cells; the whole run is
 // blanked so a shorter name leaves nothing of a longer one behind.
 constexpr int kTurnLineWidth = 25;
-constexpr int kTurnLineForeground = yellow;     // yellow
-constexpr int kTurnLineBackground = lightGrey;  // on light grey
+constexpr int kTurnLineForeground = yellow;
+constexpr int kTurnLineBackground = lightGrey;
 
 constexpr int kPointerBaseRow = 10;  // plus the list row carrying the pointer
 constexpr int kPointerColumn = 3;
@@ -44,7 +44,7 @@ constexpr int kListBaseRow = 10;  // plus the player's number, counted from 1
 constexpr int kListNameColumn = 5;
 constexpr int kListArrowColumn = 15;
 constexpr int kListTotalColumn = 18;
-constexpr int kListNameForeground = cyan;                // cyan
+constexpr int kListNameForeground = cyan;
 constexpr int kListCurrentForeground = blinking(white);  // blinking bright white
 constexpr std::string_view kListArrow = "\xCD\xCD\x10";  // two double bars (205) and a triangle (16)
 

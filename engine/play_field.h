@@ -12,12 +12,12 @@ constexpr int kAsideRow = 16;                    // the dice set aside
 constexpr int kDiceColumn = 35;                  // both rows start here, one die every 3 columns
 constexpr int kDieStep = 3;                      // each die takes a sign, a digit and a blank
 constexpr int kDiceRowWidth = kDice * kDieStep;  // five dice of three cells: 35-49 on either row
-constexpr int kDiceForeground = yellow;          // yellow
-constexpr int kDiceBackground = red;             // on red
-constexpr int kTotalRow = 21;                    // the running total
+constexpr int kDiceForeground = yellow;
+constexpr int kDiceBackground = red;  // on red
+constexpr int kTotalRow = 21;         // the running total
 constexpr int kTotalColumn = 40;
-constexpr int kTotalForeground = yellow;     // yellow
-constexpr int kTotalBackground = lightGrey;  // on light grey
+constexpr int kTotalForeground = yellow;
+constexpr int kTotalBackground = lightGrey;
 
 // The column a die of the roll row (1-5 in the order rolled), or a place of
 // the set-aside row (1-5 in the order set aside), is printed from: 35 ... 47.

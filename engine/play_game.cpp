@@ -64,13 +64,13 @@ void openHelpWindow(Console& console, const HelpWindow& window) {
 // "q" was struck: ask again; true when the player quits, false on "c".
 bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
     console.beep();
-    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, yellow, blue);  // yellow on the field's blue
+    printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, yellow, blue);
     for (QuitAnswer answer = QuitAnswer::keepAsking; answer != QuitAnswer::playOn;) {
         turn.lastKey = console.waitForKey();
         answer = judgeQuitAnswer(turn.lastKey);
         if (answer == QuitAnswer::quit) return true;
     }
-    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), yellow, blue);  // yellow on blue
+    blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), yellow, blue);
     showRunningTotal(console, state);
     return false;
 }
@@ -93,8 +93,8 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
         resetOptionArrow(console, state);
         kind = rollDice(console, state);
     }
-    if (kind == RollKind::kazoot) {                                                      // the running total is lost
-        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);  // yellow on blue
+    if (kind == RollKind::kazoot) {  // the running total is lost
+        blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);
         state.table = afterKazoot(state.table);
         clearAsideRow(console);
         clearRollRow(console);

@@ -32,7 +32,7 @@ constexpr int kBannerTop = 14;
 constexpr int kBannerLeft = 16;
 constexpr int kLetterWidth = 8;
 constexpr int kLetterGap = 1;
-constexpr int kBannerForeground = red;       // red
+constexpr int kBannerForeground = red;
 constexpr int kBannerBackground = darkGrey;  // as a background, 8 shows as black
 constexpr std::string_view kBannerLetters[6][5] = {
     {"##    ##", "##  ##  ", "####    ", "##  ##  ", "##    ##"},  // K

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kReturn = "\r";      // the key that ends the field
 constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cursor one column left
-constexpr int kFieldForeground = white;         // bright white
-constexpr int kFieldBackground = blue;          // on blue
+constexpr int kFieldForeground = white;
+constexpr int kFieldBackground = blue;
 
 // Whether printing a code moves the cursor, beeps or clears instead of
 // showing one glyph in one cell (bell, tab, line ends, home, form feed and the

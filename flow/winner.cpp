@@ -62,8 +62,8 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
     ++lettersShown;
     pause(console, kRestUnits);
 
-    printAt(console, kNameRow, kLauncherColumn, " ", black, black);          // open the launcher
-    printAt(console, kNameRow, kLauncherColumn - 1, "(", lightBlue, black);  // light blue on black
+    printAt(console, kNameRow, kLauncherColumn, " ", black, black);  // open the launcher
+    printAt(console, kNameRow, kLauncherColumn - 1, "(", lightBlue, black);
     printAt(console, kNameRow, kLauncherColumn, kDoubleBar, lightBlue, black);
     console.playTone(800, 0.5);  // 800 Hz, half a tick
 
@@ -80,8 +80,8 @@ void animateLetter(Console& console, char letter, double& startColumn, int& lett
 
     printAt(console, kNameRow, kLauncherColumn - 1, "(", black, black);  // close the launcher
     printAt(console, kNameRow, kLauncherColumn, " ", black, black);
-    console.playTone(800, 0.5);                                          // 800 Hz, half a tick
-    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);  // light blue on black
+    console.playTone(800, 0.5);  // 800 Hz, half a tick
+    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void showWinner(Console& console, GameState& state) {
     console.clearScreen();
     rankPlayers(state);
     loadImage(console, "winner.dat");
-    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);  // light blue on black
+    printAt(console, kNameRow, kLauncherColumn, "(", lightBlue, black);
     printAt(console, kNameRow, kRightBracketColumn, ")", lightBlue, black);
 
     const std::string& name = state.playerNames[0];
@@ -113,11 +113,11 @@ void showWinner(Console& console, GameState& state) {
     int lettersShown = 0;
     for (char letter : name) animateLetter(console, letter, startColumn, lettersShown);
 
-    console.setColor(blinking(white), lightGrey);  // blinking bright white on light grey
+    console.setColor(blinking(white), lightGrey);
     console.setCursor(kTotalRow, kTotalColumn);
     console.printNumber(state.playerTotals[0], Ending::stay);
 
-    console.setColor(black, lightGrey);  // black on light grey
+    console.setColor(black, lightGrey);
     for (int place = 2; place <= state.playerCount(); ++place) {
         console.setCursor(kPlacesBaseRow + place, kPlaceNameColumn);
         console.printText(state.playerNames[place - 1], Ending::stay);
@@ -128,7 +128,7 @@ void showWinner(Console& console, GameState& state) {
     state.table.diceToRoll = kDice;
     console.setCursor(kPromptRow, kPromptColumn);
     console.beep();
-    console.setColor(blinking(lightRed), black);  // blinking light red on black
+    console.setColor(blinking(lightRed), black);
     console.printText("Press key for Menu", Ending::stay);
     console.waitForKey();
 }

@@ -53,7 +53,7 @@ void showCredits(Console& console) {
     float pause = askPace(console);
 
     console.clearScreen();
-    console.setColor(white, black);  // bright white on black
+    console.setColor(white, black);
     console.clearScreen();
     console.setColor(yellow, black);  // the title in yellow on black,
     console.setCursor(23, 32);        // one row above the printing row 24
@@ -68,7 +68,7 @@ void showCredits(Console& console) {
     const auto groups = creditGroups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const CreditGroup& group = groups[g];
-        console.setColor(group.color, black);  // on black
+        console.setColor(group.color, black);
         for (std::size_t n = 0; n < group.names.size(); ++n) {
             if (n > 0) WAIT(console, pause);
             printCreditLine(console, n == 0 ? group.label : std::string_view{}, group.names[n]);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/pc_colors.h"
+
 namespace kazoot {
 
 namespace {
@@ -30,20 +32,20 @@ constexpr std::array<std::string_view, 1> kRegistrationForm = {"Dot Matrix"};
 
 // The groups, their colours and labels as they roll.
 constexpr std::array<CreditGroup, 14> kGroups = {{
-    {12, "Author", kAuthor},                        // light red
-    {11, "Producers", kProducers},                  // light cyan
-    {10, "Director", kDirector},                    // light green
-    {9, "Assistant Director", kAssistantDirector},  // light blue
-    {13, "Screen Designers", kScreenDesigners},     // light magenta
-    {7, "Screen Advisors", kScreenAdvisors},        // light grey
-    {6, "Opening Screen", kOpeningScreen},          // brown
-    {5, "Instructions", kInstructions},             // magenta
-    {4, "Kazoot Screen", kKazootScreen},            // red
-    {3, "Credits", kCredits},                       // cyan
-    {2, "Devotions", kDevotions},                   // green
-    {13, "Music", kMusic},                          // light magenta
-    {12, "Ending Screen", kEndingScreen},           // light red
-    {1, "Registration Form", kRegistrationForm},    // blue
+    {lightRed, "Author", kAuthor},
+    {lightCyan, "Producers", kProducers},
+    {lightGreen, "Director", kDirector},
+    {lightBlue, "Assistant Director", kAssistantDirector},
+    {lightMagenta, "Screen Designers", kScreenDesigners},
+    {lightGrey, "Screen Advisors", kScreenAdvisors},
+    {brown, "Opening Screen", kOpeningScreen},
+    {magenta, "Instructions", kInstructions},
+    {red, "Kazoot Screen", kKazootScreen},
+    {cyan, "Credits", kCredits},
+    {green, "Devotions", kDevotions},
+    {lightMagenta, "Music", kMusic},
+    {lightRed, "Ending Screen", kEndingScreen},
+    {blue, "Registration Form", kRegistrationForm},
 }};
 
 // True when every name of every group fits its row from column 43.

@@ -49,7 +49,7 @@ constexpr std::array<HelpLine, 8> kOddsLines = {{
 
 // Write a table in light grey on black, then wait for any one key.
 void showHelpTable(Console& console, std::span<const HelpLine> lines) {
-    console.setColor(lightGrey, black);  // light grey on black
+    console.setColor(lightGrey, black);
     for (const HelpLine& line : lines) {
         console.setCursor(line.row, kTextColumn);
         console.printText(line.text, Ending::lineEnd);

@@ -78,7 +78,7 @@ static_assert(std::all_of(kLines.begin(), kLines.end(),
 
 // Show lines topLine+1 to topLine+15 in rows 5-19, each padded to its full width.
 void showView(Console& console, int topLine) {
-    console.setColor(lightGrey, black);  // light grey on black
+    console.setColor(lightGrey, black);
     for (int k = 0; k < kInstructionViewLines; ++k) {
         std::string line(kLines[topLine + k]);
         line.resize(kInstructionLineWidth, ' ');

@@ -64,8 +64,8 @@ void showMailInForm(Console& console) {
     console.clearScreen();
     // The key is read before the prompt, so one struck ahead counts at once.
     for (std::string key = console.readKey();; key = console.waitForKey()) {
-        console.setColor(white, black);  // bright white on black
-        console.setCursor(10, 20);       // row 10, column 20
+        console.setColor(white, black);
+        console.setCursor(10, 20);
         console.printText("Press P to Print  V to View", Ending::lineEnd);
         if (key == "p") {
             printForm(console);
