@@ -525,18 +525,21 @@ const kazootPage = (() => {
   // A new version of the page, fetched whole by the service worker, takes
   // over when no game runs and the page loads again from it; during a game
   // it waits for the menu or the next visit.
+  let tookOver = false;          // this page let a new version take over: load it
   function offerTakeOver() {
     if (newVersion && running && !inGame) {
       newVersion.postMessage('take-over');
       newVersion = null;
+      tookOver = true;
     }
   }
 
   function watchForNewVersion() {
     if (!('serviceWorker' in navigator) || !/^https?:$/.test(window.location.protocol)) return;
-    const hadController = navigator.serviceWorker.controller !== null;
+    // (The first worker also takes control of the page it was installed
+    // from, which already holds all of its files: no reload for that.)
     navigator.serviceWorker.addEventListener('controllerchange', () => {
-      if (hadController) window.location.reload();
+      if (tookOver) window.location.reload();
     });
     window.addEventListener('load', async () => {
       let registration;
@@ -574,7 +577,11 @@ const kazootPage = (() => {
     showTouchKeys(!touchShown);
   });
   muteButton.addEventListener('click', () => setMuted(!muted));
-  typing.setAttribute('autocorrect', 'off');  // Safari's own attribute, set here so the page validates
+  // No corrections, capitals or suggestions in names. Set here: the offline
+  // HTML checker knows neither Safari's autocorrect nor the newer two.
+  typing.setAttribute('autocorrect', 'off');
+  typing.setAttribute('autocapitalize', 'off');
+  typing.setAttribute('enterkeyhint', 'enter');
   typing.addEventListener('input', onTypingInput);
   typing.addEventListener('keydown', onTypingKeyDown);
   typing.addEventListener('select', keepCaretAtEnd);

@@ -46,9 +46,17 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    """Says nothing when the browser drops a connection it no longer needs."""
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def serve(folder):
     """Serves `folder` on 127.0.0.1 at a free port; returns (server, url)."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    server = QuietServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -56,8 +64,8 @@ def serve(folder):
 class Page:
     """One Chromium with the page open. Keys go to the page as key events."""
 
-    def __init__(self, width=900, height=600, scale=1.0):
-        self.server, self.url = serve(SITE)
+    def __init__(self, width=900, height=600, scale=1.0, folder=None):
+        self.server, self.url = serve(folder or SITE)
         self.profile = tempfile.mkdtemp(prefix="kazoot-web-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM

@@ -227,6 +227,7 @@ class TouchGame(PhonePage):
         page.tap_key("return")
         page.wait_for("it's your roll")
         self.assertTrue(page.state()["inGame"])
+        page.until(lambda: page.state()["wakeLock"], "the screen kept awake during the game")
 
         for turn in range(1, 121):
             if page.shows("We have a Winner!"):
@@ -256,6 +257,7 @@ class TouchGame(PhonePage):
         page.tap("#screen")
         page.wait_for("Press 1, 2 or 3")
         self.assertFalse(page.state()["inGame"])
+        page.until(lambda: not page.state()["wakeLock"], "the screen let sleep at the menu")
         page.tap_key("2")
         page.until(lambda: page.state()["ended"], "the game to end")
         self.assertEqual(page.state()["ended"]["status"], 0)
