@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "app/host_choice.h"
 #include "app/image_folder.h"
 #include "app/options.h"
+#include "app/saved_games.h"
 #include "console/console.h"
 #include "console/host.h"
 #include "console/program_exit.h"
@@ -33,37 +36,50 @@ int printOut(const std::string& text) {
     return 0;
 }
 
-// The game on a host: from the opening screen to the menu's quit key.
-[[noreturn]] void playOn(kazoot::Host& host, const kazoot::Options& options) {
+// The record of this run's games, and the saved game it goes on with.
+struct Records {
+    kazoot::SavedGames& saved;
+    const std::optional<kazoot::SavedGame>& resumed;
+};
+
+// The game on a host: from the opening screen, or the saved game's play
+// field, to the menu's quit key; every game recorded.
+[[noreturn]] void playOn(kazoot::Host& host, const kazoot::Options& options, const Records& records) {
     kazoot::Console console(host);
     console.setImageFolder(kazoot::findImageFolder());
+    kazoot::GameRecorder recorder(records.saved, kazoot::localTimeNow);
+    if (records.resumed) {
+        kazoot::GameState state = records.resumed->state;
+        recorder.resume(records.resumed->tally);
+        kazoot::resumeSavedGame(console, state, records.resumed->screen, records.resumed->randomState, recorder);
+    }
     kazoot::GameState state;
     state.houseRules = options.houseRules;
-    kazoot::startUp(console, state);
+    kazoot::startUp(console, state, recorder);
 }
 
 // The game on the real terminal. The host lives only inside this function,
 // so the terminal is restored before anything is reported.
-[[noreturn]] void playOnTerminal(const kazoot::Options& options) {
+[[noreturn]] void playOnTerminal(const kazoot::Options& options, const Records& records) {
     kazoot::TerminalHost host(options.mute, options.terminalColors);
-    playOn(host, options);
+    playOn(host, options, records);
 }
 
 // The game in a window of its own, as playOnTerminal on the terminal; the
 // environment may ask for the PC monitor's shape (KAZOOT_ASPECT=4:3).
-[[noreturn]] void playInWindow(const kazoot::Options& options) {
+[[noreturn]] void playInWindow(const kazoot::Options& options, const Records& records) {
     kazoot::WindowOptions windowOptions = kazoot::windowOptionsFromEnvironment();
     windowOptions.mute = options.mute;
     kazoot::WindowHost host(windowOptions);
-    playOn(host, options);
+    playOn(host, options, records);
 }
 
 // Run the game on the chosen host and turn the way it ended into an exit status.
-int play(kazoot::HostKind kind, const kazoot::Options& options) {
+int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records) {
     try {
         switch (kind) {
-            case kazoot::HostKind::terminal: playOnTerminal(options);
-            case kazoot::HostKind::window: playInWindow(options);
+            case kazoot::HostKind::terminal: playOnTerminal(options, records);
+            case kazoot::HostKind::window: playInWindow(options, records);
             case kazoot::HostKind::windowMissing:
                 reportLine(kazoot::noHostMessage(kazoot::HostKind::windowMissing));
                 return kFaultStatus;
@@ -95,6 +111,27 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) return printOut(kazoot::helpText());
     if (parsed.options.version) return printOut(kazoot::versionText());
+    const kazoot::StoreFolders folders = kazoot::storeFolders([](const char* name) { return std::getenv(name); });
+    if (parsed.options.history || parsed.options.stats) {
+        int status = parsed.options.history ? kazoot::printHistory(folders) : 0;
+        if (status == 0 && parsed.options.stats) status = kazoot::printStats(folders);
+        return status;
+    }
     const kazoot::HostKind kind = kazoot::chooseHost(parsed.options.host, kazoot::currentSurroundings(kWindowBuilt));
-    return play(kind, parsed.options);
+    std::optional<kazoot::SavedGame> resumed;
+    if (kind != kazoot::HostKind::terminal && kind != kazoot::HostKind::window) {
+        kazoot::SavedGames none{kazoot::StoreFolders{}};
+        return play(kind, parsed.options, Records{none, resumed});  // only the reason it cannot play
+    }
+
+    // What keeps this run's games from being saved, or the saved game from
+    // being resumed, is said before the game; what waits, after it.
+    kazoot::SavedGames saved(folders);
+    std::vector<std::string> report;
+    saved.open(report);
+    if (parsed.options.resume) resumed = saved.forResume(report);
+    for (const std::string& line : report) reportLine(line);
+    const int status = play(kind, parsed.options, Records{saved, resumed});
+    for (const std::string& line : saved.atExit()) reportLine(line);
+    return status;
 }

@@ -13,12 +13,17 @@ namespace {
 // The options, short and long; the short letter is also what getopt_long
 // returns for the long name.
 constexpr char kShortOptions[] = ":hVwtmr";  // leading ':' keeps getopt quiet
-constexpr int kTerminalColors = 0x100;       // a long option only: no letter stands for it
+constexpr int kTerminalColors = 0x100;       // long options only: no letter stands for them
+constexpr int kResumeOption = 0x101;
+constexpr int kHistoryOption = 0x102;
+constexpr int kStatsOption = 0x103;
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, 'V'},
-    {"window", no_argument, nullptr, 'w'},      {"terminal", no_argument, nullptr, 't'},
-    {"mute", no_argument, nullptr, 'm'},        {"terminal-colors", no_argument, nullptr, kTerminalColors},
-    {"house-rules", no_argument, nullptr, 'r'}, {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, 'w'},           {"terminal", no_argument, nullptr, 't'},
+    {"mute", no_argument, nullptr, 'm'},             {"terminal-colors", no_argument, nullptr, kTerminalColors},
+    {"house-rules", no_argument, nullptr, 'r'},      {"resume", no_argument, nullptr, kResumeOption},
+    {"history", no_argument, nullptr, kHistoryOption}, {"stats", no_argument, nullptr, kStatsOption},
+    {nullptr, 0, nullptr, 0},
 };
 
 // An option as the player typed it, without any "=value" after it.
@@ -64,6 +69,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case 'm': parsed.options.mute = true; break;
             case kTerminalColors: parsed.options.terminalColors = true; break;
             case 'r': parsed.options.houseRules = true; break;
+            case kResumeOption: parsed.options.resume = true; break;
+            case kHistoryOption: parsed.options.history = true; break;
+            case kStatsOption: parsed.options.stats = true; break;
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
@@ -81,7 +89,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 // (a known short letter never fails, as none takes a value).
                 // Otherwise optopt is the unknown short letter.
                 const bool knownLetter =
-                    optopt == kTerminalColors ||
+                    optopt == kTerminalColors || optopt >= kHistoryOption ||
                     (optopt != 0 && optopt < 0x100 &&
                      std::string_view(kShortOptions + 1).find(static_cast<char>(optopt)) != std::string_view::npos);
                 if (optopt == 0 || knownLetter) {
@@ -120,12 +128,23 @@ std::string helpText() {
         "                   until then; picking up all five and rolling counts).\n"
         "                   As the rules stand, a total can be passed back and forth\n"
         "                   and banked each time; the house rule stops that.\n"
+        "      --resume     go on with the saved game, straight to the play field\n"
+        "      --history    show the last 20 finished games and end\n"
+        "      --stats      show each player's games, wins, win rate, average total,\n"
+        "                   best turn and KAZOOT rate, and end\n"
         "  -h, --help       show this help and end\n"
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"
         "from, else in a window when there is a display (DISPLAY, WAYLAND_DISPLAY).\n"
         "In the window Alt+Enter or F11 fills the display; KAZOOT_ASPECT=4:3 draws the\n"
         "screen in the PC monitor's shape.\n"
+        "\n"
+        "Saved games: a game is saved after every move, in $XDG_STATE_HOME/kazoot\n"
+        "(~/.local/state/kazoot). If the program ends in the middle of a game, however\n"
+        "it ends, kazoot --resume goes on with it: the same screen, the same player to\n"
+        "move, the same dice to come. A game won, or quit with q twice, is no longer\n"
+        "saved. Every game won is added to $XDG_DATA_HOME/kazoot/history.jsonl\n"
+        "(~/.local/share/kazoot), one line of JSON a game.\n"
         "\n"
         "Keys: at the menu 1 plays, 2 quits, 3 shows the mail-in form. In a game\n"
         "Return carries out the option under the arrow (roll; pass; pick up all five\n"

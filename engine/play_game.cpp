@@ -77,7 +77,7 @@ bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
 
 // Return: roll, pass, or pick up all five and roll. True when the turn ends.
 // With the house rule, a pass of a taken-over total before any roll only beeps.
-bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
+bool carryOutOption(Console& console, GameState& state, TurnState& turn, GameObserver& observer) {
     if (state.selectedOption == 2 && !passAllowed(state.houseRules, turn.rolledThisTurn, state.table.runningTotal)) {
         console.beep();
         return false;
@@ -93,6 +93,7 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
         resetOptionArrow(console, state);
         kind = rollDice(console, state);
     }
+    if (state.selectedOption != 2) observer.rolled(state, console, kind);
     if (kind == RollKind::kazoot) {  // the running total is lost
         blanksAt(console, kWinnerRow, kBustBlankColumn, kBustBlankWidth, yellow, blue);
         state.table = afterKazoot(state.table);
@@ -104,6 +105,7 @@ bool carryOutOption(Console& console, GameState& state, TurnState& turn) {
     if (state.selectedOption == 2) {  // pass: the next player takes the table as it lies
         resetOptionArrow(console, state);
         bankRunningTotal(state);
+        observer.passed(state, state.table.runningTotal);
         return true;
     }
     return false;
@@ -127,7 +129,7 @@ void moveOptionArrow(Console& console, GameState& state, const FieldPointers& to
 }
 
 // Read and act on keys until the turn ends.
-TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
+TurnEnd playTurn(Console& console, GameState& state, TurnState& turn, GameObserver& observer) {
     // The first key is taken without waiting, so that a player who reached the
     // target is announced as the turn comes back to them; then each key is
     // waited for.
@@ -142,11 +144,13 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
             case FieldCommand::points: openHelpWindow(console, kPointsWindow); break;
             case FieldCommand::odds: openHelpWindow(console, kOddsWindow); break;
             case FieldCommand::carryOut:
-                if (carryOutOption(console, state, turn)) return TurnEnd::nextPlayer;
+                if (carryOutOption(console, state, turn, observer)) return TurnEnd::nextPlayer;
                 break;
             case FieldCommand::moveMarker: moveDieMarker(console, state, key.pointers); break;
             case FieldCommand::moveArrow: moveOptionArrow(console, state, key.pointers); break;
-            case FieldCommand::setAside: setAsideSelectedDie(console, state); break;
+            case FieldCommand::setAside:
+                if (setAsideSelectedDie(console, state)) observer.setAside(state, console);
+                break;
         }
         if (state.playerTotals[state.currentPlayer] >= state.targetScore) {
             console.setCursor(kWinnerRow, kWinnerColumn);
@@ -157,10 +161,28 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn) {
     }
 }
 
+// Turn after turn until the game is quit or won; the first turn is drawn
+// already when `drawn`.
+GameEnd playTurns(Console& console, GameState& state, TurnState& turn, GameObserver& observer, bool drawn) {
+    for (;;) {
+        if (!drawn) {
+            startTurn(console, state, turn);
+            turn.rolledThisTurn = false;
+            observer.turnBegan(state, console);
+        }
+        drawn = false;
+        switch (playTurn(console, state, turn, observer)) {
+            case TurnEnd::nextPlayer: passTurnOn(state); break;
+            case TurnEnd::quit: observer.ended(state, GameEnd::abandoned); return GameEnd::abandoned;
+            case TurnEnd::won: observer.ended(state, GameEnd::won); return GameEnd::won;
+        }
+    }
+}
+
 }  // namespace
 
 // The play field, then turn after turn until the game is quit or won.
-GameEnd playGame(Console& console, GameState& state) {
+GameEnd playGame(Console& console, GameState& state, GameObserver& observer) {
     TurnState turn{};
     state.table.diceValues.fill(0);
     state.table.faceCounts.fill(0);
@@ -169,15 +191,18 @@ GameEnd playGame(Console& console, GameState& state) {
     drawDieMarker(console, state.table);
     drawOptionArrow(console, state);
     state.currentPlayer = 0;  // the first turn goes to the first player
-    for (;;) {
-        startTurn(console, state, turn);
-        turn.rolledThisTurn = false;
-        switch (playTurn(console, state, turn)) {
-            case TurnEnd::nextPlayer: passTurnOn(state); break;
-            case TurnEnd::quit: return GameEnd::abandoned;
-            case TurnEnd::won: return GameEnd::won;
-        }
-    }
+    observer.gameBegan(state);
+    return playTurns(console, state, turn, observer, false);
+}
+
+// The screen as it stood, the pointer on the current player's row, and on.
+GameEnd resumeGame(Console& console, GameState& state, const CellGrid& screen, bool rolledThisTurn,
+                   GameObserver& observer) {
+    for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, screen[k]);
+    TurnState turn{};
+    turn.pointerIndex = static_cast<std::int16_t>(state.currentPlayer + 1);
+    turn.rolledThisTurn = rolledThisTurn;
+    return playTurns(console, state, turn, observer, true);
 }
 
 // Bank the running total for the current player.

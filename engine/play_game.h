@@ -1,18 +1,20 @@
 #pragma once
 
 #include "console/console.h"
+#include "engine/game_observer.h"
 #include "engine/game_state.h"
 
 namespace kazoot {
 
-// How a game on the play field ended.
-enum class GameEnd {
-    abandoned,  // quit with the quit key
-    won,        // "We have a Winner!" announced; the caller shows the winner screen
-};
+// Play one game on the play field until it is won or quit, telling the
+// observer of every move.
+GameEnd playGame(Console& console, GameState& state, GameObserver& observer = noObserver());
 
-// Play one game on the play field until it is won or quit.
-GameEnd playGame(Console& console, GameState& state);
+// Go on with a game between two moves: the state as it stood then and the
+// screen that showed it; the current player is to move, and has rolled in
+// this turn when `rolledThisTurn`. Played to its end as playGame plays.
+GameEnd resumeGame(Console& console, GameState& state, const CellGrid& screen, bool rolledThisTurn,
+                   GameObserver& observer);
 
 // Add the running total to the current player's banked total. The running
 // total keeps its value: the next player takes it over.

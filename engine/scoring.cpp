@@ -96,9 +96,9 @@ void scoreSelectedDie(DiceTable& table) {
 }
 
 // Move a scoring die from the roll row to the set-aside row and score it.
-void setAsideSelectedDie(Console& console, GameState& state) {
+bool setAsideSelectedDie(Console& console, GameState& state) {
     const SetAside space = pressSpace(state.table);
-    if (!space.setAside) return;
+    if (!space.setAside) return false;
     for (int round = 0; round < 2; ++round) {
         for (double hz : {800.0, 1100.0, 1500.0}) console.playTone(hz, kHalfTick);  // the set-aside chirp
     }
@@ -107,6 +107,7 @@ void setAsideSelectedDie(Console& console, GameState& state) {
     printNumberAt(console, kAsideRow, dieColumn(space.asidePlace), space.face, kDiceForeground, kDiceBackground);
     state.table = space.after;
     showRunningTotal(console, state);
+    return true;
 }
 
 }  // namespace kazoot

@@ -32,7 +32,8 @@ SetAside pressSpace(const DiceTable& table);
 void scoreSelectedDie(DiceTable& table);
 
 // Space: set the die under the marker aside if it can score, move it to the
-// set-aside row and score it, with the set-aside chirp. Anything else does nothing.
-void setAsideSelectedDie(Console& console, GameState& state);
+// set-aside row and score it, with the set-aside chirp; true then. Anything
+// else does nothing.
+bool setAsideSelectedDie(Console& console, GameState& state);
 
 }  // namespace kazoot

@@ -15,13 +15,6 @@ constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cur
 constexpr int kFieldForeground = white;
 constexpr int kFieldBackground = blue;
 
-// Whether printing a code moves the cursor, beeps or clears instead of
-// showing one glyph in one cell (bell, tab, line ends, home, form feed and the
-// four cursor moves).
-bool actsWhenPrinted(unsigned char code) {
-    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
-}
-
 // Whether the position is one past the end of the text.
 bool pastEnd(const EditorField& field) { return field.position > field.text.size(); }
 
@@ -95,6 +88,11 @@ EditorKey typedCharacter(EditorField field, char ch) {
 }
 
 }  // namespace
+
+// Bell, tab, line ends, home, form feed and the four cursor moves.
+bool actsWhenPrinted(unsigned char code) {
+    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
 
 // One key's effect on the field.
 EditorKey editorKey(EditorField field, std::string_view key) {

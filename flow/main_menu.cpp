@@ -16,7 +16,7 @@ void resetTurnVariables(GameState& state) {
 }
 
 // One pass per entry: reset, clear, picture, then wait for 1, 2 or 3.
-void mainMenu(Console& console, GameState& state) {
+void mainMenu(Console& console, GameState& state, GameObserver& observer) {
     for (;;) {
         resetTurnVariables(state);
         console.clearScreen();
@@ -24,7 +24,7 @@ void mainMenu(Console& console, GameState& state) {
         for (bool chosen = false; !chosen;) {
             const std::string key = console.waitForKey();
             if (key == "1") {
-                enterPlayers(console, state);
+                enterPlayers(console, state, observer);
                 chosen = true;
             } else if (key == "3") {
                 showMailInForm(console);

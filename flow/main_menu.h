@@ -1,12 +1,14 @@
 #pragma once
 
 #include "console/console.h"
+#include "engine/game_observer.h"
 #include "engine/game_state.h"
 
 namespace kazoot {
 
 // The main menu loop: "1" a game, "3" the mail-in form, "2" ends the program.
-[[noreturn]] void mainMenu(Console& console, GameState& state);
+// Games are told to `observer`.
+[[noreturn]] void mainMenu(Console& console, GameState& state, GameObserver& observer = noObserver());
 
 // Put the play-field selection back to its start, as every menu entry does.
 void resetTurnVariables(GameState& state);

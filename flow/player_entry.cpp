@@ -112,7 +112,7 @@ void showAnswer(Console& console, const char* answer, float seconds) {
 }  // namespace
 
 // Players, names and their confirmation; then the target score and the game.
-void enterPlayers(Console& console, GameState& state) {
+void enterPlayers(Console& console, GameState& state, GameObserver& observer) {
     clearPlayers(state);
     state.table.runningTotal = 0;
     for (;;) {
@@ -129,7 +129,7 @@ void enterPlayers(Console& console, GameState& state) {
     showAnswer(console, "Yes!", kYesSeconds);
     console.clearScreen();
     chooseTarget(console, state.targetScore);
-    if (playGame(console, state) == GameEnd::won) showWinner(console, state);
+    if (playGame(console, state, observer) == GameEnd::won) showWinner(console, state);
 }
 
 }  // namespace kazoot

@@ -12,6 +12,7 @@ struct GoodCase {
     std::vector<std::string> arguments;  // after the program's name
     bool help, version, mute;
     HostRequest host;
+    bool resume = false, history = false, stats = false;
 };
 
 TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
@@ -30,6 +31,10 @@ TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
         {{"--mute", "--terminal"}, false, false, true, HostRequest::terminal},
         {{"-mw"}, false, false, true, HostRequest::window},
         {{"--window", "-w"}, false, false, false, HostRequest::window},
+        {{"--resume"}, false, false, false, HostRequest::automatic, true},
+        {{"-rt"}, false, false, false, HostRequest::terminal, true},
+        {{"--hist"}, false, false, false, HostRequest::automatic, false, true},
+        {{"--stats", "--history"}, false, false, false, HostRequest::automatic, false, true, true},
     };
     for (const GoodCase& c : cases) {
         std::vector<std::string> arguments = {"kazoot"};
@@ -41,6 +46,9 @@ TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
         EXPECT_EQ(parsed.options.version, c.version) << name;
         EXPECT_EQ(parsed.options.mute, c.mute) << name;
         EXPECT_EQ(parsed.options.host, c.host) << name;
+        EXPECT_EQ(parsed.options.resume, c.resume) << name;
+        EXPECT_EQ(parsed.options.history, c.history) << name;
+        EXPECT_EQ(parsed.options.stats, c.stats) << name;
     }
 }
 
@@ -65,6 +73,7 @@ TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
         {{"--mute", "-xm"}, "unknown option '-x'"},  // the letter, not the argument before it
         {{"--mute=yes"}, "option '--mute' takes no value"},
         {{"--win=1"}, "option '--win' takes no value"},
+        {{"--stats=all"}, "option '--stats' takes no value"},
         {{"--window", "--terminal"}, "--window and --terminal cannot both be given"},
         {{"-t", "-w"}, "--window and --terminal cannot both be given"},
         {{"extra"}, "unexpected argument 'extra'"},
@@ -123,8 +132,27 @@ TEST(ParseOptions, StartsAfreshOnEveryCallAndLeavesTheArgumentsAlone) {
 
 TEST(HelpText, NamesEveryOptionTheKeysThePicturesAndEveryExitStatus) {
     const std::string help = helpText();
-    for (const char* part : {"Usage: kazoot", "--window", "--terminal", "--mute", "--help", "--version", "Return",
-                             "Space", "images", KAZOOT_DATA_DIR, "kazoot(6)", "  0 ", "  1 ", "  2 ", "128+N", "130"}) {
+    for (const char* part : {"Usage: kazoot",
+                             "--window",
+                             "--terminal",
+                             "--mute",
+                             "--help",
+                             "--version",
+                             "--resume",
+                             "--history",
+                             "--stats",
+                             ".local/state/kazoot",
+                             "history.jsonl",
+                             "Return",
+                             "Space",
+                             "images",
+                             KAZOOT_DATA_DIR,
+                             "kazoot(6)",
+                             "  0 ",
+                             "  1 ",
+                             "  2 ",
+                             "128+N",
+                             "130"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
     }
     std::size_t start = 0;

@@ -59,6 +59,8 @@ kz_start() {
     {
         echo "cd $(printf '%q' "$KZ_TMP")"
         echo "export LANG=C.UTF-8"
+        # Saved games and the history in folders of this start's own, unless the case gives its own.
+        echo "export XDG_STATE_HOME=$(printf '%q' "$KZ_TMP/state-$KZ_STARTS") XDG_DATA_HOME=$(printf '%q' "$KZ_TMP/data-$KZ_STARTS")"
         echo "ulimit -c 0"  # a crash case leaves no core file behind
         local assignment
         for assignment in "$@"; do echo "export ${assignment%%=*}=$(printf '%q' "${assignment#*=}")"; done
