@@ -18,6 +18,8 @@ if [ -z "${KZ_IN_XVFB:-}" ]; then
 fi
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/kazoot-window.XXXXXX")
+# Saved games and the history in this test's own folders, apart from the account's.
+export XDG_STATE_HOME="$TMP/state" XDG_DATA_HOME="$TMP/data"
 GAME_PID=""
 WM_PID=""
 CASE=""
