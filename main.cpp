@@ -50,8 +50,9 @@ struct Records {
     kazoot::GameRecorder recorder(records.saved, kazoot::localTimeNow);
     if (records.resumed) {
         kazoot::GameState state = records.resumed->state;
-        recorder.resume(records.resumed->tally);
-        kazoot::resumeSavedGame(console, state, records.resumed->screen, records.resumed->randomState, recorder);
+        recorder.resume(*records.resumed);
+        kazoot::resumeSavedGame(console, state, records.resumed->screen, records.resumed->rolledThisTurn,
+                                records.resumed->randomState, recorder);
     }
     kazoot::GameState state;
     state.houseRules = options.houseRules;

@@ -18,11 +18,16 @@ constexpr int kResumeOption = 0x101;
 constexpr int kHistoryOption = 0x102;
 constexpr int kStatsOption = 0x103;
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},             {"version", no_argument, nullptr, 'V'},
-    {"window", no_argument, nullptr, 'w'},           {"terminal", no_argument, nullptr, 't'},
-    {"mute", no_argument, nullptr, 'm'},             {"terminal-colors", no_argument, nullptr, kTerminalColors},
-    {"house-rules", no_argument, nullptr, 'r'},      {"resume", no_argument, nullptr, kResumeOption},
-    {"history", no_argument, nullptr, kHistoryOption}, {"stats", no_argument, nullptr, kStatsOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"window", no_argument, nullptr, 'w'},
+    {"terminal", no_argument, nullptr, 't'},
+    {"mute", no_argument, nullptr, 'm'},
+    {"terminal-colors", no_argument, nullptr, kTerminalColors},
+    {"house-rules", no_argument, nullptr, 'r'},
+    {"resume", no_argument, nullptr, kResumeOption},
+    {"history", no_argument, nullptr, kHistoryOption},
+    {"stats", no_argument, nullptr, kStatsOption},
     {nullptr, 0, nullptr, 0},
 };
 

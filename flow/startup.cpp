@@ -21,11 +21,11 @@ void startUp(Console& console, GameState& state, GameObserver& observer) {
 }
 
 // Straight to the play field, then on as after any game.
-void resumeSavedGame(Console& console, GameState& state, const CellGrid& screen, std::uint32_t randomState,
-                     GameObserver& observer) {
+void resumeSavedGame(Console& console, GameState& state, const CellGrid& screen, bool rolledThisTurn,
+                     std::uint32_t randomState, GameObserver& observer) {
     console.setTextMode();
     console.setRandomState(randomState);
-    if (resumeGame(console, state, screen, observer) == GameEnd::won) showWinner(console, state);
+    if (resumeGame(console, state, screen, rolledThisTurn, observer) == GameEnd::won) showWinner(console, state);
     mainMenu(console, state, observer);
 }
 

@@ -13,8 +13,8 @@ namespace kazoot {
 
 // The program's start with a game to go on with: text mode, the random
 // source where it stood, the game's screen, the game played to its end (and
-// its winner screen), then the main menu.
-[[noreturn]] void resumeSavedGame(Console& console, GameState& state, const CellGrid& screen, std::uint32_t randomState,
-                                  GameObserver& observer);
+// its winner screen), then the main menu. `rolledThisTurn` as resumeGame takes it.
+[[noreturn]] void resumeSavedGame(Console& console, GameState& state, const CellGrid& screen, bool rolledThisTurn,
+                                  std::uint32_t randomState, GameObserver& observer);
 
 }  // namespace kazoot

@@ -15,6 +15,7 @@ void GameRecorder::gameBegan(const GameState& state) {
 
 void GameRecorder::turnBegan(const GameState& state, const Console& console) {
     ++current(state).turns;
+    rolledThisTurn_ = false;
     save(state, console);
 }
 
@@ -22,6 +23,7 @@ void GameRecorder::turnBegan(const GameState& state, const Console& console) {
 void GameRecorder::rolled(const GameState& state, const Console& console, RollKind kind) {
     SeatTally& seat = current(state);
     ++seat.rolls;
+    rolledThisTurn_ = true;
     if (kind == RollKind::kazoot) {
         ++seat.kazoots;
         return;
@@ -50,7 +52,7 @@ SeatTally& GameRecorder::current(const GameState& state) {
 }
 
 void GameRecorder::save(const GameState& state, const Console& console) {
-    store_.save(encodeSavedGame(SavedGame{state, tally_, console.randomState(), console.cells()}));
+    store_.save(encodeSavedGame(SavedGame{state, tally_, console.randomState(), rolledThisTurn_, console.cells()}));
 }
 
 // The winner is the first seat with the highest total, as the winner screen ranks them.

@@ -33,8 +33,11 @@ public:
     // `now` gives the local date and time a finished game is recorded with.
     GameRecorder(GameStore& store, std::function<std::string()> now);
 
-    // Count on from a saved game's tally, for a game resumed from it.
-    void resume(const GameTally& tally) { tally_ = tally; }
+    // Count on from a saved game, for a game resumed from it.
+    void resume(const SavedGame& game) {
+        tally_ = game.tally;
+        rolledThisTurn_ = game.rolledThisTurn;
+    }
 
     void gameBegan(const GameState& state) override;
     void turnBegan(const GameState& state, const Console& console) override;
@@ -53,6 +56,7 @@ private:
     GameStore& store_;
     std::function<std::string()> now_;
     GameTally tally_;
+    bool rolledThisTurn_ = false;
 };
 
 // The history record of a game just won, its seats in order.

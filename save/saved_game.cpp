@@ -147,6 +147,8 @@ std::string encodeBody(const SavedGame& game) {
     add("players", std::to_string(s.playerCount()));
     add("seat", std::to_string(s.currentPlayer));
     add("option", std::to_string(s.selectedOption));
+    add("house-rules", s.houseRules ? "1" : "0");
+    add("rolled", game.rolledThisTurn ? "1" : "0");
     add("random", std::to_string(game.randomState));
     add("running", std::to_string(t.runningTotal));
     add("dice", joined(t.diceValues));
@@ -191,6 +193,8 @@ SavedGame decodeBody(Reader& in) {
     const auto players = static_cast<int>(in.number("players", 1, kMaxPlayers));
     s.currentPlayer = static_cast<std::int16_t>(in.number("seat", 0, players - 1));
     s.selectedOption = static_cast<std::int16_t>(in.number("option", 1, 3));
+    s.houseRules = in.number("house-rules", 0, 1) == 1;
+    game.rolledThisTurn = in.number("rolled", 0, 1) == 1;
     game.randomState = static_cast<std::uint32_t>(in.number("random", 0, 0xFFFFFF));
     t.runningTotal = static_cast<std::int32_t>(in.number("running", 0, kMostPoints));
     fill(t.diceValues, in.numbers("dice", t.diceValues.size(), 0, 6));

@@ -25,6 +25,7 @@ struct SavedGame {
     GameState state;
     GameTally tally;
     std::uint32_t randomState = 0;
+    bool rolledThisTurn = false;  // the current player has rolled in this turn (the house rule asks)
     CellGrid screen{};
 
     friend bool operator==(const SavedGame&, const SavedGame&) = default;

@@ -32,7 +32,7 @@ TEST(ParseOptions, ReadsEveryOptionLongShortAbbreviatedAndGrouped) {
         {{"-mw"}, false, false, true, HostRequest::window},
         {{"--window", "-w"}, false, false, false, HostRequest::window},
         {{"--resume"}, false, false, false, HostRequest::automatic, true},
-        {{"-rt"}, false, false, false, HostRequest::terminal, true},
+        {{"--res", "-t"}, false, false, false, HostRequest::terminal, true},
         {{"--hist"}, false, false, false, HostRequest::automatic, false, true},
         {{"--stats", "--history"}, false, false, false, HostRequest::automatic, false, true, true},
     };
