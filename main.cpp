@@ -89,6 +89,10 @@ int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& r
         }
     } catch (const kazoot::ProgramExit& exit) {
         if (!exit.message.empty()) reportLine(exit.message);
+        // The fatal report's reason, for a player of the window who never sees standard error.
+        if (kind == kazoot::HostKind::window && exit.status == kFaultStatus && !exit.message.empty()) {
+            kazoot::showStopReason(exit.message);
+        }
         return exit.status;
     } catch (const std::exception& error) {
         reportLine(std::string("kazoot: ") + error.what());

@@ -147,6 +147,12 @@ SDL_Rect drawingLimit() {
 
 }  // namespace
 
+void showStopReason(const std::string& reason) {
+    // The window's own title, for the box's; the box is the program's last
+    // word, so nothing follows it but the end.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kazoot", reason.c_str(), nullptr);
+}
+
 WindowOptions windowOptionsFromEnvironment() {
     WindowOptions options;
     const char* aspect = std::getenv("KAZOOT_ASPECT");

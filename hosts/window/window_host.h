@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct WindowPicture {
     int height = 0;
     std::vector<std::uint8_t> rgba;  // four bytes a pixel, R, G, B, A
 };
+
+// Show the player why the game stopped, in a message box of its own with an
+// OK button, for a player who started the game from the desktop and never
+// sees standard error. Call it once the window host is gone: the box waits
+// for the player, and a stop signal then ends the program as it would any
+// other. Does nothing where no box can be shown.
+void showStopReason(const std::string& reason);
 
 // The host in a window of its own through SDL2's video: the grid drawn as
 // the VGA draws text mode 3 (console/raster.h), placed as placeScreen says

@@ -14,7 +14,8 @@ for needed in xvfb-run xdotool import openbox wmctrl; do
     command -v "$needed" >/dev/null || { echo "FAIL: $needed is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 if [ -z "${KZ_IN_XVFB:-}" ]; then
-    KZ_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${DISPLAY_SIZE}x24" bash "$0" "$@"
+    # From a range of display numbers of its own, away from other tests' Xvfb.
+    KZ_IN_XVFB=1 exec xvfb-run -a -n $((200 + RANDOM % 500)) -s "-screen 0 ${DISPLAY_SIZE}x24" bash "$0" "$@"
 fi
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/kazoot-window.XXXXXX")
@@ -74,7 +75,7 @@ window_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h 
 
 # Start the game and wait for its window; `bare` when no window manager runs.
 start_game() {
-    (cd "$TMP" && exec "$KAZOOT" --window 2>"$TMP/stderr") &
+    (cd "$TMP" && exec "${GAME:-$KAZOOT}" --window 2>"$TMP/stderr") &
     GAME_PID=$!
     until_ 'WINDOW=$(xdotool search --onlyvisible --pid "$GAME_PID" --name "^Kazoot$" 2>/dev/null | head -1); [ -n "$WINDOW" ]' "the window to open"
     if [ "${1:-}" = bare ]; then
@@ -199,5 +200,26 @@ reach_menu
 kill -TERM "$GAME_PID"
 expect_exit 143
 grep -q "Kazoot was ended by a termination signal." "$TMP/stderr" || fail "no word of the signal"
+
+case_ "a fatal report: after its screen, the reason from standard error in a box for the player"
+mkdir -p "$TMP/lone" && cp "$KAZOOT" "$TMP/lone/kazoot"  # a copy with no pictures beside it
+GAME=$TMP/lone/kazoot start_game
+"$TOOL" play --images "$TMP/lone/images" --keys "" "$TMP/report.png" &&
+    "$TOOL" play --images "$TMP/lone/images" --blink-off --keys "" "$TMP/report-off.png" ||
+    fail "the picture tool could not draw the report"
+wait_for_screen report
+# The report ignores keys for its first moments: strike until the reason
+# goes to standard error, which comes just before the box.
+until_ '[ -s "$TMP/stderr" ] || { keys space; false; }' "the report to take a key"
+# The game's window is gone by then (the box may even reuse its id). xdotool
+# cannot read the box's title, which SDL sets as UTF-8 text: xwininfo can.
+until_ 'BOX=$(xwininfo -root -tree | awk '"'"'/ "Kazoot": / { print $1; exit }'"'"'); [ -n "$BOX" ]' "the box with the reason"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without waiting for the box"
+grep -q "^Kazoot could not find its picture file begin.dat (looked in $TMP/lone/images).$" "$TMP/stderr" ||
+    fail "no reason on standard error"
+timeout 5 import -window "$BOX" "$TMP/box.png" 2>/dev/null || fail "no picture of the box"
+until_ 'timeout 2 xdotool windowactivate --sync "$BOX" 2>/dev/null' "the box to take the keys"
+keys Return
+expect_exit 1
 
 echo "PASS"
