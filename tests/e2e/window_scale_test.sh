@@ -38,12 +38,14 @@ GAME_PID="" WM_PID=""
 trap '[ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null; [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null; rm -rf "$TMP"' EXIT
 fail() {
     echo "FAIL [$SIZE at $ASPECT]: $*" >&2
+    echo "----- game stderr -----" >&2
+    cat "$TMP/stderr" >&2 2>/dev/null
     [ -f "$TMP/last.png" ] && cp "$TMP/last.png" "${TMPDIR:-/tmp}/kazoot-scale-failed.png" &&
         echo "last screenshot: ${TMPDIR:-/tmp}/kazoot-scale-failed.png" >&2
     exit 1
 }
 until_() {
-    local end=$(($(date +%s%N) + 10 * 1000000000))
+    local end=$(($(date +%s%N) + ${KZ_DEADLINE_SECONDS:-20} * 1000000000))
     until eval "$1"; do
         [ "$(date +%s%N)" -lt "$end" ] || fail "timed out waiting for $2"
         sleep 0.05

@@ -24,7 +24,7 @@ export XDG_STATE_HOME="$TMP/state" XDG_DATA_HOME="$TMP/data"
 GAME_PID=""
 WM_PID=""
 CASE=""
-DEADLINE_SECONDS=${KZ_DEADLINE_SECONDS:-10}
+DEADLINE_SECONDS=${KZ_DEADLINE_SECONDS:-20}  # generous: a loaded machine starts X clients slowly
 cleanup() {
     [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
@@ -36,6 +36,10 @@ fail() {
     echo "FAIL${CASE:+ [$CASE]}: $*" >&2
     echo "----- game stderr -----" >&2
     cat "$TMP/stderr" >&2 2>/dev/null
+    if [ -n "$GAME_PID" ]; then
+        echo "----- the game: $(ps -o stat=,wchan:30=,time= -p "$GAME_PID" 2>/dev/null || echo gone); its windows:" >&2
+        xwininfo -root -tree 2>/dev/null | grep -i kazoot >&2
+    fi
     [ -f "$TMP/last.png" ] && cp "$TMP/last.png" "${TMPDIR:-/tmp}/kazoot-window-failed.png" &&
         echo "last screenshot: ${TMPDIR:-/tmp}/kazoot-window-failed.png" >&2
     exit 1
