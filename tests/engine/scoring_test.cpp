@@ -4,6 +4,7 @@
 #include "engine/scoring.h"
 #include "engine_support.h"
 #include "flow/main_menu.h"
+#include "info/help_tables.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -24,6 +25,73 @@ DiceTable rolled(std::vector<int> faces, int selected) {
     table.diceSetAside = static_cast<std::int16_t>(5 - faces.size());
     table.selectedDie = static_cast<std::int16_t>(selected);
     return table;
+}
+
+// The points help table, as the player reads it: the left side of each line
+// and its points.
+std::vector<std::pair<std::string, std::int32_t>> pointsTableLines() {
+    test::ScriptedConsole s;
+    s.host.type(" ");  // the key that closes the table
+    showPointsHelp(s.console);
+    std::vector<std::pair<std::string, std::int32_t>> lines;
+    for (int row = 5; row <= 17; ++row) {
+        const std::string line = screenText(s.console, row, 15, 20);
+        const std::size_t arrow = line.find("==>");
+        if (arrow == std::string::npos) continue;
+        std::string left = line.substr(0, arrow);
+        while (!left.empty() && left.back() == ' ') left.pop_back();
+        lines.emplace_back(left, std::stoi(line.substr(arrow + 3)));
+    }
+    return lines;
+}
+
+// Throw `faces` with the table as it lies, then Space on each die of
+// `setAside` in turn; the points that adds to the running total.
+std::int32_t pointsOf(DiceTable& table, const std::vector<int>& faces, const std::vector<int>& setAside) {
+    ThrownFaces thrown{};
+    for (std::size_t die = 0; die < faces.size(); ++die) thrown[die + 1] = static_cast<std::int16_t>(faces[die]);
+    const std::int32_t before = table.runningTotal;
+    applyRoll(table, thrown);
+    for (int die : setAside) {
+        table.selectedDie = static_cast<std::int16_t>(die);
+        const SetAside space = pressSpace(table);
+        EXPECT_TRUE(space.setAside) << "die " << die;
+        table = space.after;
+    }
+    return table.runningTotal - before;
+}
+
+// What the help table promises is what playing the dice scores: each
+// combination on its own, and each walk on top of its five single dice.
+TEST(PointsTable, EveryLineIsWhatTheDiceScore) {
+    const auto lines = pointsTableLines();
+    ASSERT_EQ(lines.size(), 11u);
+    std::int32_t single[7] = {};
+    for (const auto& [left, points] : lines) {
+        if (left == "1" || left == "5") single[left[0] - '0'] = points;
+    }
+    for (const auto& [left, points] : lines) {
+        SCOPED_TRACE(left);
+        DiceTable table;
+        if (left.rfind("Walk on ", 0) == 0) {  // one die of the face from each of five rolls
+            const int face = left[8] - '0';
+            std::int32_t gained = 0;
+            for (int dice = 5; dice >= 1; --dice) {
+                std::vector<int> faces = {face, 2, 3, 4, 6};
+                faces.resize(static_cast<std::size_t>(dice));
+                gained += pointsOf(table, faces, {1});
+            }
+            EXPECT_EQ(gained - 5 * single[face], points);
+        } else if (left == "1 2 3 4 5") {  // paid as it is thrown
+            EXPECT_EQ(pointsOf(table, {3, 5, 1, 4, 2}, {}), points);
+        } else if (left.size() == 1) {
+            const int face = left[0] - '0';
+            EXPECT_EQ(pointsOf(table, {2, face, 3, 4, 6}, {2}), points);
+        } else {  // three of a face from one roll
+            const int face = left[0] - '0';
+            EXPECT_EQ(pointsOf(table, {face, face, face, face == 2 ? 3 : 2, face == 4 ? 6 : 4}, {1, 2, 3}), points);
+        }
+    }
 }
 
 TEST(PressSpace, SetsAScoringDieAsideAndScoresIt) {
