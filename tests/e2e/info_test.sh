@@ -9,7 +9,7 @@ FORM_PROMPT="Press P to Print  V to View"
 READY_PROMPT="Press key when printer ready."
 
 # The maker's texts the game was built with.
-settings="$(dirname "$KAZOOT")/generated/console/maker_settings.h"
+settings="$(dirname "$KAZOOT")/generated/info/maker_settings.h"
 [ -r "$settings" ] || kz_fail "no maker settings beside the game: $settings"
 setting() { sed -n "s/.*$1 = \"\\(.*\\)\";/\\1/p" "$settings"; }
 MAKER_NAME=$(setting makerName)
