@@ -6,6 +6,7 @@
 #include "flow/main_menu.h"
 #include "flow/winner.h"
 #include "support/picture_folder.h"
+#include "support/recording_host.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -29,7 +30,8 @@ protected:
 
     // Show the screen for these players; a key arrives at `keyAt` seconds.
     // Returns the moment showWinner returned.
-    double show(test::ScriptedConsole& s, GameState& state, const std::vector<Player>& players, double keyAt = 100.0) {
+    template <class HostAndConsole>
+    double show(HostAndConsole& s, GameState& state, const std::vector<Player>& players, double keyAt = 100.0) {
         resetTurnVariables(state);
         state.table.diceToRoll = 2;
         state.playerNames.clear();
@@ -184,6 +186,22 @@ TEST_F(WinnerScreen, AKeyStruckDuringTheAnimationEndsOnlyTheFinalWait) {
     EXPECT_NEAR(lateReturn, 60.0, 0.01);
     EXPECT_GT(animationEnd, 5.0) << "slow enough to follow";
     EXPECT_LT(animationEnd, 16.0) << "a ten-letter name is in place well under 20 seconds";
+}
+
+TEST_F(WinnerScreen, WhileALetterSlidesTheLauncherShowsABracketAndABar) {
+    test::RecordingConsole s;
+    GameState state;
+    show(s, state, {{"AB", 1000}});
+    int open = 0;
+    for (const auto& [at, cells] : s.host.frames) {
+        const auto cellAt = [&](int column) { return cells[static_cast<std::size_t>(6 * kColumns + column - 1)]; };
+        if ((cellAt(61) & 0xFF) != 0xCD) continue;  // the launcher's bar
+        ++open;
+        EXPECT_EQ(cellAt(60) & 0xFF, '(') << "at " << at << " s";
+        EXPECT_EQ(cellAt(60) >> 8, attr(lightBlue, black)) << "at " << at << " s";
+        EXPECT_EQ(cellAt(61) >> 8, attr(lightBlue, black)) << "at " << at << " s";
+    }
+    EXPECT_GT(open, 0) << "the launcher never opened";
 }
 
 }  // namespace
