@@ -213,6 +213,9 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
         x11Display_ = system.info.x11.display;
         x11Fd_ = XConnectionNumber(system.info.x11.display);
         x11Window_ = system.info.x11.window;
+        // The X window's own changes of size, which SDL does not pass on
+        // when it already believes the new size (fullscreen).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -285,6 +288,16 @@ void WindowHost::handle(const SDL_Event& event) {
                 default: break;
             }
             break;
+        case SDL_SYSWMEVENT: {
+            const XEvent& x = event.syswm.msg->msg.x11.event;
+            if (event.syswm.msg->subsystem == SDL_SYSWM_X11 && x.type == ConfigureNotify &&
+                x.xconfigure.window == x11Window_ &&
+                (x.xconfigure.width != shownWidth_ || x.xconfigure.height != shownHeight_)) {
+                fullRedraw_ = true;
+                draw();
+            }
+            break;
+        }
         case SDL_KEYDOWN: {
             dropNextText_ = false;
             const WindowKey key = windowKey(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod);
@@ -356,10 +369,16 @@ SDL_Surface* WindowHost::windowSurface() {
     if (width > limit.w || height > limit.h) {
         // A surface that size would be gigabytes (and past 2^32 bytes SDL's
         // own sizes overflow): draw nothing until the window is back.
-        if (!isFullscreen()) SDL_SetWindowSize(sdl_->window, std::min(width, limit.w), std::min(height, limit.h));
+        // Asked once for each such size: the events that come before the
+        // window's answer would otherwise ask again after a later resize.
+        if (!isFullscreen() && std::pair{width, height} != tooLarge_) {
+            SDL_SetWindowSize(sdl_->window, std::min(width, limit.w), std::min(height, limit.h));
+        }
+        tooLarge_ = {width, height};
         fullRedraw_ = true;
         return nullptr;
     }
+    tooLarge_ = {};
     SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window);
     if (surface == nullptr) return nullptr;
     if (sdl_->native == nullptr || sdl_->native->format->format != surface->format->format) {
@@ -376,14 +395,17 @@ SDL_Surface* WindowHost::windowSurface() {
 // The size the window has on the display, at most the surface's. SDL's idea
 // of it can be wrong: switched to the whole display without a window
 // manager, the X window keeps its size while SDL takes the display's.
-std::pair<int, int> WindowHost::shownSize(const SDL_Surface* surface) const {
+std::pair<int, int> WindowHost::shownSize(const SDL_Surface* surface) {
+    shownWidth_ = surface->w;
+    shownHeight_ = surface->h;
     if (x11Display_ != nullptr) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(static_cast<Display*>(x11Display_), x11Window_, &attributes) != 0) {
-            return {std::min(surface->w, attributes.width), std::min(surface->h, attributes.height)};
+            shownWidth_ = attributes.width;
+            shownHeight_ = attributes.height;
         }
     }
-    return {surface->w, surface->h};
+    return {std::min(surface->w, shownWidth_), std::min(surface->h, shownHeight_)};
 }
 
 // Set the screen's place in the part of the surface that shows, and how each

@@ -98,7 +98,7 @@ private:
     void handle(const SDL_Event& event);
     void queueKey(HostKey key);
     SDL_Surface* windowSurface();
-    std::pair<int, int> shownSize(const SDL_Surface* surface) const;
+    std::pair<int, int> shownSize(const SDL_Surface* surface);
     void placeScreenIn(const SDL_Surface* surface);
     void copyPart(SDL_Surface* surface, const SDL_Rect& part, SDL_Rect& target);
     void draw();
@@ -120,6 +120,9 @@ private:
     SharpAxis rows_;
     int surfaceWidth_ = 0;  // the surface's size then
     int surfaceHeight_ = 0;
+    int shownWidth_ = 0;  // and the window's on the display
+    int shownHeight_ = 0;
+    std::pair<int, int> tooLarge_;  // the size larger than the displays the window was last asked to leave
     CellGrid shown_{};
     CellGrid drawn_{};  // the grid the window's picture shows
     bool drawnBlinkOn_ = true;

@@ -134,20 +134,6 @@ status=$?
     grep -q "^kazoot: cannot open a window on WAYLAND_DISPLAY=wayland-9: " "$TMP/stderr" ||
     fail "WAYLAND_DISPLAY=wayland-9: status $status: $(cat "$TMP/stderr")"
 
-case_ "fullscreen without a window manager: the screen drawn whole in the window as it really is"
-start_game bare
-[ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
-reach_menu
-keys F11
-# Without a window manager nothing makes the X window larger: SDL takes the
-# display's size, the window keeps its own, and the screen must fit that.
-# The next screen comes after the switch, drawn as the window is then.
-keys 1
-xdotool type 3
-wait_for_screen_at count 2 0 0
-keys ctrl+c
-expect_exit 130
-
 openbox --sm-disable >/dev/null 2>&1 &
 WM_PID=$!
 until_ 'wmctrl -m >/dev/null 2>&1' "the window manager"
@@ -225,5 +211,22 @@ timeout 5 import -window "$BOX" "$TMP/box.png" 2>/dev/null || fail "no picture o
 until_ 'timeout 2 xdotool windowactivate --sync "$BOX" 2>/dev/null' "the box to take the keys"
 keys Return
 expect_exit 1
+
+case_ "fullscreen without a window manager: the screen drawn whole in the window as it really is"
+kill "$WM_PID" && wait "$WM_PID" 2>/dev/null
+WM_PID=""
+start_game bare
+[ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
+reach_menu
+keys F11
+# Without a window manager nothing makes the X window larger: SDL takes the
+# display's size, the window keeps its own, and the screen must fit that.
+# The next screen comes after the switch, drawn as the window is then.
+keys 1
+xdotool type 3
+wait_for_screen_at count 2 0 0
+keys ctrl+c
+expect_exit 130
+
 
 echo "PASS"
