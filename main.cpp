@@ -56,6 +56,7 @@ struct Records {
     }
     kazoot::GameState state;
     state.houseRules = options.houseRules;
+    state.instantComputer = options.instantComputer;
     kazoot::startUp(console, state, recorder);
 }
 

@@ -17,6 +17,7 @@ constexpr int kTerminalColors = 0x100;       // long options only: no letter sta
 constexpr int kResumeOption = 0x101;
 constexpr int kHistoryOption = 0x102;
 constexpr int kStatsOption = 0x103;
+constexpr int kInstant = 0x104;
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -28,6 +29,7 @@ const option kLongOptions[] = {
     {"resume", no_argument, nullptr, kResumeOption},
     {"history", no_argument, nullptr, kHistoryOption},
     {"stats", no_argument, nullptr, kStatsOption},
+    {"instant", no_argument, nullptr, kInstant},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +79,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case kResumeOption: parsed.options.resume = true; break;
             case kHistoryOption: parsed.options.history = true; break;
             case kStatsOption: parsed.options.stats = true; break;
+            case kInstant: parsed.options.instantComputer = true; break;
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
@@ -137,6 +140,8 @@ std::string helpText() {
         "      --history    show the last 20 finished games and end\n"
         "      --stats      show each player's games, wins, win rate, average total,\n"
         "                   best turn and KAZOOT rate, and end\n"
+        "      --instant    computer players press their keys at once, not at a\n"
+        "                   person's pace of three a second\n"
         "  -h, --help       show this help and end\n"
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"
@@ -156,6 +161,10 @@ std::string helpText() {
         "dice and roll), Up and Down move the arrow, Left and Right the die marker,\n"
         "Space sets aside the die under it; i shows the rules, p the points, o the\n"
         "odds; q twice ends the game. kazoot(6) lists the keys of every screen.\n"
+        "\n"
+        "Computer players: at a player's name, F2 seats the easy computer player and\n"
+        "F3 the hard one (the field fills with its name; Return accepts it). In its\n"
+        "turn it plays through the keys; the keyboard waits, but q twice still quits.\n"
         "\n"
         "Pictures: the images folder beside the program, else the data folder of a\n"
         "copy installed beside it (../share/kazoot/images or\n"

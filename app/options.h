@@ -13,12 +13,13 @@ enum class HostRequest { automatic, window, terminal };
 struct Options {
     bool help = false;
     bool version = false;
-    bool mute = false;            // no tones; the bell is the terminal's own, or nothing in a window
-    bool terminalColors = false;  // in the terminal, its own sixteen colours rather than the VGA's
-    bool houseRules = false;      // a taken-over running total needs a roll before a pass
-    bool resume = false;          // go on with the saved game
-    bool history = false;         // print the last finished games and end
-    bool stats = false;           // print each player's record and end
+    bool mute = false;             // no tones; the bell is the terminal's own, or nothing in a window
+    bool terminalColors = false;   // in the terminal, its own sixteen colours rather than the VGA's
+    bool houseRules = false;       // a taken-over running total needs a roll before a pass
+    bool resume = false;           // go on with the saved game
+    bool history = false;          // print the last finished games and end
+    bool stats = false;            // print each player's record and end
+    bool instantComputer = false;  // computer players strike their keys without a person's pause
     HostRequest host = HostRequest::automatic;
 };
 
@@ -30,8 +31,9 @@ struct ParsedOptions {
 
 // Read the program's arguments (arguments[0] is the program's name) with
 // getopt_long: -h/--help, -V/--version, -w/--window, -t/--terminal,
-// -m/--mute, --terminal-colors, -r/--house-rules, --resume, --history,
-// --stats, long names also abbreviated as long as they stay unambiguous.
+// -m/--mute, --terminal-colors, -r/--house-rules, --instant, --resume,
+// --history, --stats, long names also abbreviated as long as they stay
+// unambiguous.
 // An unknown option, a value given to an option, a second choice of host or
 // a word that is no option gives `error`. The arguments are copied, never
 // reordered, and getopt's state is reset first, so it can be called again.

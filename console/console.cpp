@@ -210,8 +210,24 @@ void Console::tabTo(int n) {
 
 void Console::present() { host_.present(grid_); }
 
-// Every key the game reads comes through here.
-std::optional<HostKey> Console::takeKey() { return host_.pollKey(); }
+// Every key the game reads comes through here: the keyboard's, or while a
+// key source plays, the source's and the keyboard's quit answers.
+std::optional<HostKey> Console::takeKey() {
+    if (keySource_ == nullptr) return host_.pollKey();
+    while (const std::optional<HostKey> key = host_.pollKey()) {
+        if (!key->extended && (key->code == 'q' || key->code == 'c')) return key;
+    }
+    const std::string struck = keySource_->strike(host_.steadySeconds());
+    if (struck.empty()) return std::nullopt;
+    if (struck[0] == '\0' && struck.size() > 1) return HostKey{true, static_cast<std::uint8_t>(struck[1])};
+    return HostKey{false, static_cast<std::uint8_t>(struck[0])};
+}
+
+// A wait of `seconds` cut to the key source's next key, if one plays.
+double Console::idleLimit(double seconds) {
+    if (keySource_ == nullptr) return seconds;
+    return std::min(seconds, std::max(0.0, keySource_->nextStrikeAt() - host_.steadySeconds()));
+}
 
 std::string Console::readKey() {
     const std::optional<HostKey> key = takeKey();
@@ -222,7 +238,7 @@ std::string Console::waitForKey() {
     for (;;) {
         if (const std::optional<HostKey> key = takeKey()) return key->keyString();
         present();
-        host_.idle(kForever);
+        host_.idle(idleLimit(kForever));
     }
 }
 
@@ -230,7 +246,7 @@ std::string Console::waitForKeyUntil(float start, float end) {
     if (const std::optional<HostKey> key = takeKey()) return key->keyString();
     present();
     const double left = secondsUntilClockReads(start, end);
-    if (left > 0) host_.idle(left);
+    if (left > 0) host_.idle(idleLimit(left));
     return readKey();
 }
 

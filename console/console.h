@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/key_source.h"
 #include "console/random.h"
 
 namespace kazoot {
@@ -107,6 +108,13 @@ public:
     // Show the grid now (every wait does this by itself).
     void present();
 
+    // Take the game's keys from `source` (a computer player's turn) until
+    // set back to null. Meanwhile the keyboard's keys are read and dropped,
+    // except "q" and "c", so a person can still quit (Ctrl+C and the host's
+    // own ways out stay the host's). The source is not owned.
+    void setKeySource(KeySource* source) { keySource_ = source; }
+    KeySource* keySource() const { return keySource_; }
+
     // --- random numbers --------------------------------------------------------
 
     // Reseed from a value, keeping the low byte of the state.
@@ -161,6 +169,7 @@ private:
     void scrollTextWindow();
     void blankRows(int firstRow, int lastRow);
     std::optional<HostKey> takeKey();
+    double idleLimit(double seconds);
     void waitForTonesBefore(double time);
     double secondsUntilClockReads(float start, float end);
     void checkRange(bool ok);
@@ -176,6 +185,7 @@ private:
     int printerColumn_ = 0;       // characters since the printer's last line end
     bool bellRingsLast_ = false;  // the last sound queued is the bell
     std::filesystem::path imageFolder_{"."};
+    KeySource* keySource_ = nullptr;  // while set, the keys come from it
 };
 
 }  // namespace kazoot

@@ -30,6 +30,9 @@ struct DiceTable {
     friend bool operator==(const DiceTable&, const DiceTable&) = default;
 };
 
+// Who plays a seat: a person at the keys, or the computer at one of its levels.
+enum class SeatPlayer : std::uint8_t { person, easyComputer, hardComputer };
+
 // Everything that lives longer than one screen: the players and their banked
 // totals, the target, whose turn it is, the table and the option chosen. One
 // is created at start-up and handed by reference to every routine of the
@@ -38,13 +41,20 @@ struct GameState {
     DiceTable table;                         // the dice and the scoring state of the turn
     std::vector<std::string> playerNames;    // in seat order, up to 10 characters each
     std::vector<std::int32_t> playerTotals;  // banked scores, one beside each name
+    std::vector<SeatPlayer> seatPlayers;     // who plays each seat, one beside each name (missing: a person)
     std::int16_t currentPlayer = 0;          // the seat whose turn it is, 0 to playerCount() - 1
     std::int16_t selectedOption = 1;         // 1 roll, 2 pass, 3 pick up all five and roll
     std::int32_t targetScore = 0;            // 1000-10000, the banked total that ends the game
     bool houseRules = false;                 // --house-rules: a taken-over total needs a roll before a pass
+    bool instantComputer = false;            // --instant: computer players strike their keys without a pause
 
     // How many players the game has (0 before the first game).
     int playerCount() const { return static_cast<int>(playerNames.size()); }
+    // Who plays seat `seat` (0-based).
+    SeatPlayer seatPlayer(int seat) const {
+        return seat >= 0 && seat < static_cast<int>(seatPlayers.size()) ? seatPlayers[static_cast<std::size_t>(seat)]
+                                                                        : SeatPlayer::person;
+    }
 
     friend bool operator==(const GameState&, const GameState&) = default;
 };

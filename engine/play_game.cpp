@@ -1,12 +1,15 @@
 #include "engine/play_game.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
 #include "console/region.h"
 #include "console/window.h"
+#include "engine/computer_seat.h"
 #include "engine/field_keys.h"
 #include "engine/play_field.h"
 #include "engine/print_at.h"
@@ -161,9 +164,31 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn, GameObserv
     }
 }
 
+// Hands the keys back to the keyboard however the game ends.
+class KeyboardBack {
+public:
+    explicit KeyboardBack(Console& console) : console_(console) {}
+    ~KeyboardBack() { console_.setKeySource(nullptr); }
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+
+private:
+    Console& console_;
+};
+
 // Turn after turn until the game is quit or won; the first turn is drawn
-// already when `drawn`.
+// already when `drawn`. During a computer seat's turn the Console takes its
+// keys from that seat.
 GameEnd playTurns(Console& console, GameState& state, TurnState& turn, GameObserver& observer, bool drawn) {
+    std::vector<std::unique_ptr<ComputerSeat>> computers;
+    for (int seat = 0; seat < state.playerCount(); ++seat) {
+        std::unique_ptr<Strategy> strategy = strategyFor(state.seatPlayer(seat), state.houseRules);
+        computers.push_back(
+            strategy ? std::make_unique<ComputerSeat>(state, turn, std::move(strategy),
+                                                      state.instantComputer ? kInstantKeySeconds : kComputerKeySeconds)
+                     : nullptr);
+    }
+    const KeyboardBack keyboardBack(console);
     for (;;) {
         if (!drawn) {
             startTurn(console, state, turn);
@@ -171,6 +196,9 @@ GameEnd playTurns(Console& console, GameState& state, TurnState& turn, GameObser
             observer.turnBegan(state, console);
         }
         drawn = false;
+        ComputerSeat* computer = computers[static_cast<std::size_t>(state.currentPlayer)].get();
+        if (computer) computer->beginTurn();
+        console.setKeySource(computer);
         switch (playTurn(console, state, turn, observer)) {
             case TurnEnd::nextPlayer: passTurnOn(state); break;
             case TurnEnd::quit: observer.ended(state, GameEnd::abandoned); return GameEnd::abandoned;

@@ -1,6 +1,8 @@
 #include "flow/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "console/pc_colors.h"
@@ -111,13 +113,31 @@ EditorKey editorKey(EditorField field, std::string_view key) {
 }
 
 // Edit one line of text in place until Return.
-void editLine(Console& console, std::string& text, int maxLength) {
+void editLine(Console& console, std::string& text, int maxLength) { editLine(console, text, maxLength, nullptr); }
+
+// The same, with keys the editor leaves alone offered to `fill` first.
+void editLine(Console& console, std::string& text, int maxLength, const FieldFill& fill) {
     text.clear();
     EditorField field{{}, static_cast<std::size_t>(maxLength > 0 ? maxLength : 0)};
     const int startColumn = console.cursorColumn();
 
     for (;;) {
-        EditorKey step = editorKey(field, console.waitForKey());
+        const std::string key = console.waitForKey();
+        if (fill) {
+            if (std::optional<std::string> filled = fill(key)) {
+                // The whole field anew, as if typed into an empty one.
+                filled->resize(std::min(filled->size(), field.maxLength));
+                console.setCursor(std::nullopt, startColumn);
+                console.printText(*filled + std::string(field.maxLength - filled->size(), ' '), Ending::stay);
+                field.text = *filled;
+                field.position = std::min(field.text.size() + 1, field.maxLength + 1);
+                text = field.text;
+                console.setCursor(std::nullopt, startColumn + static_cast<int>(field.position) - 1);
+                console.setColor(kFieldForeground, kFieldBackground);
+                continue;
+            }
+        }
+        EditorKey step = editorKey(field, key);
         if (step.done) break;
         // Draw the cell under the cursor again and stay on it.
         console.printText(pastEnd(field) ? " " : std::string(1, field.text[field.position - 1]), Ending::stay);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,5 +53,13 @@ bool actsWhenPrinted(unsigned char code);
 // Return ends it: the field is drawn again, blanks to its full width, and the
 // cursor goes to column 1 of the next row.
 void editLine(Console& console, std::string& text, int maxLength);
+
+// A key the editor would otherwise ignore turned into a whole new text for
+// the field (nothing: the editor judges the key as usual).
+using FieldFill = std::function<std::optional<std::string>(std::string_view key)>;
+
+// editLine, where `fill` may first take a key and replace the field with the
+// text it gives, drawn as if typed (player entry's computer seats).
+void editLine(Console& console, std::string& text, int maxLength, const FieldFill& fill);
 
 }  // namespace kazoot

@@ -1,12 +1,17 @@
 #include "flow/player_entry.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
 #include "console/region.h"
 #include "console/wait.h"
 #include "console/window.h"
+#include "engine/computer_seat.h"
 #include "engine/play_game.h"
 #include "flow/count_text.h"
 #include "flow/line_editor.h"
@@ -43,6 +48,7 @@ constexpr float kNoSeconds = 1.0f;   // "No!" a whole second
 void clearPlayers(GameState& state) {
     state.playerNames.clear();
     state.playerTotals.clear();
+    state.seatPlayers.clear();
     state.currentPlayer = 0;
 }
 
@@ -73,13 +79,28 @@ int askCount(Console& console) {
 void askNames(Console& console, GameState& state, int count) {
     state.playerNames.assign(static_cast<std::size_t>(count), "");
     state.playerTotals.assign(static_cast<std::size_t>(count), 0);
+    state.seatPlayers.assign(static_cast<std::size_t>(count), SeatPlayer::person);
     for (int i = 0; i < count; ++i) {
         console.setCursor(kNameRowBefore + i + 1, kNameColumn);
         console.printText("Player ", Ending::stay);
         console.printNumber(i + 1, Ending::stay);
         console.printText(" ==> ", Ending::stay);
-        editLine(console, state.playerNames[i], kNameLength);
+        const FieldFill computerSeat = [&state, i](std::string_view key) -> std::optional<std::string> {
+            const std::optional<SeatPlayer> level = computerKey(key);
+            if (!level) return std::nullopt;
+            state.seatPlayers[static_cast<std::size_t>(i)] = *level;
+            return unusedComputerName(state, *level, i);
+        };
+        editLine(console, state.playerNames[i], kNameLength, computerSeat);
     }
+}
+
+// Whether any seat is the hard computer player's.
+bool hasHardSeat(const GameState& state) {
+    for (const SeatPlayer player : state.seatPlayers) {
+        if (player == SeatPlayer::hardComputer) return true;
+    }
+    return false;
 }
 
 // Open the confirmation window over the names, keeping the cells under it in
@@ -109,7 +130,45 @@ void showAnswer(Console& console, const char* answer, float seconds) {
     WAIT(console, seconds);
 }
 
+// "Yes!" for its half second, during which the hard player's values are
+// worked out (once a run) when a seat needs them.
+void showYes(Console& console, const GameState& state) {
+    if (!hasHardSeat(state)) {
+        showAnswer(console, "Yes!", kYesSeconds);
+        return;
+    }
+    console.setColor(white, black);
+    console.setCursor(kAnswerRow, kAnswerColumn);
+    console.printText("Yes!", Ending::stay);
+    console.present();
+    const float start = console.timeOfDay();
+    sharedHardPolicy(state.houseRules);
+    float left = kYesSeconds - std::max(0.0f, console.timeOfDay() - start);
+    if (left > 0) WAIT(console, left);
+}
+
 }  // namespace
+
+// The computer level a key of the name field asks for: F2 easy, F3 hard.
+std::optional<SeatPlayer> computerKey(std::string_view key) {
+    if (key.size() != 2 || key[0] != '\0') return std::nullopt;
+    if (static_cast<std::uint8_t>(key[1]) == kEasyKey) return SeatPlayer::easyComputer;
+    if (static_cast<std::uint8_t>(key[1]) == kHardKey) return SeatPlayer::hardComputer;
+    return std::nullopt;
+}
+
+// The first name of the level's list that no other seat has.
+std::string unusedComputerName(const GameState& state, SeatPlayer level, int seat) {
+    for (int index = 0; index < kComputerNames; ++index) {
+        const std::string_view name = computerName(level, index);
+        bool taken = false;
+        for (int other = 0; other < state.playerCount(); ++other) {
+            if (other != seat && state.playerNames[static_cast<std::size_t>(other)] == name) taken = true;
+        }
+        if (!taken) return std::string(name);
+    }
+    return std::string(computerName(level, seat));
+}
 
 // Players, names and their confirmation; then the target score and the game.
 void enterPlayers(Console& console, GameState& state, GameObserver& observer) {
@@ -126,7 +185,7 @@ void enterPlayers(Console& console, GameState& state, GameObserver& observer) {
         // lingers beyond a smaller count asked next.
         clearPlayers(state);
     }
-    showAnswer(console, "Yes!", kYesSeconds);
+    showYes(console, state);
     console.clearScreen();
     chooseTarget(console, state.targetScore);
     if (playGame(console, state, observer) == GameEnd::won) showWinner(console, state);

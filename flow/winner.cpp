@@ -94,6 +94,9 @@ void rankPlayers(GameState& state) {
             if (state.playerTotals[place] < state.playerTotals[place + 1]) {
                 std::swap(state.playerTotals[place], state.playerTotals[place + 1]);
                 std::swap(state.playerNames[place], state.playerNames[place + 1]);
+                if (static_cast<int>(state.seatPlayers.size()) > place + 1) {
+                    std::swap(state.seatPlayers[place], state.seatPlayers[place + 1]);
+                }
                 swapped = true;
             }
         }

@@ -22,6 +22,8 @@ EM_JS(void, pageEnded, (int status, const char* message), { kazootPage.ended(sta
 // Whether the page's address asks for the house rule (?house-rules), as
 // --house-rules does on the command line.
 EM_JS(int, pageWantsHouseRules, (), { return new URLSearchParams(location.search).has("house-rules") ? 1 : 0; });
+// Whether it asks for computer players without a person's pace (?instant).
+EM_JS(int, pageWantsInstantComputer, (), { return new URLSearchParams(location.search).has("instant") ? 1 : 0; });
 
 // The game on the page: from the opening picture to the menu's quit key. The
 // host lives only inside this function.
@@ -31,6 +33,7 @@ EM_JS(int, pageWantsHouseRules, (), { return new URLSearchParams(location.search
     console.setImageFolder(kImageFolder);
     kazoot::GameState state;
     state.houseRules = pageWantsHouseRules() != 0;
+    state.instantComputer = pageWantsInstantComputer() != 0;
     kazoot::startUp(console, state);
 }
 

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/pc_keys.h"
+#include "engine/computer_seat.h"
+#include "engine/play_game.h"
+#include "flow/line_editor.h"
+#include "flow/main_menu.h"
+#include "flow/player_entry.h"
+#include "hosts/scripted/scripted_host.h"
+#include "support/picture_folder.h"
+#include "support/screen.h"
+
+namespace kazoot {
+namespace {
+
+const std::string kRight = HostKey{true, scan::right}.keyString();
+const std::string kLeft = HostKey{true, scan::left}.keyString();
+const std::string kUp = HostKey{true, scan::up}.keyString();
+const std::string kDown = HostKey{true, scan::down}.keyString();
+
+TEST(KeyToward, StepsTheMarkerOrTheArrowThenActs) {
+    struct Case {
+        Move move;
+        int selectedDie, selectedOption;
+        std::string key;
+    };
+    const Case cases[] = {
+        {{MoveKind::setAside, 4}, 2, 1, kRight},    {{MoveKind::setAside, 1}, 3, 1, kLeft},
+        {{MoveKind::setAside, 3}, 3, 2, " "},       {{MoveKind::roll, 0}, 1, 1, "\r"},
+        {{MoveKind::roll, 0}, 1, 3, kUp},           {{MoveKind::pass, 0}, 5, 1, kDown},
+        {{MoveKind::pass, 0}, 5, 2, "\r"},          {{MoveKind::pickUpAndRoll, 0}, 1, 2, kDown},
+        {{MoveKind::pickUpAndRoll, 0}, 1, 3, "\r"},
+    };
+    for (const Case& c : cases) {
+        GameState state;
+        state.table.selectedDie = static_cast<std::int16_t>(c.selectedDie);
+        state.selectedOption = static_cast<std::int16_t>(c.selectedOption);
+        EXPECT_EQ(keyToward(c.move, state), c.key) << "move " << static_cast<int>(c.move.kind) << " die " << c.move.die
+                                                   << " from die " << c.selectedDie << " option " << c.selectedOption;
+    }
+}
+
+// Stand-in pictures for the play field and the winner screen.
+class ComputerGame : public ::testing::Test {
+protected:
+    ComputerGame() {
+        for (const char* name : {"main.dat", "winner.dat"}) pictures.writePicture(name, ' ', 0x07);
+        console.setImageFolder(pictures.path());
+        resetTurnVariables(state);
+        state.playerNames = {"Easy Ed", "Easy Eve"};
+        state.playerTotals = {0, 0};
+        state.seatPlayers = {SeatPlayer::easyComputer, SeatPlayer::easyComputer};
+        state.targetScore = 1000;
+        host.setIdleLimit(1e6);  // a whole game with no key from the keyboard
+    }
+    // The steady-clock times at which a roll's rattle (1000 Hz, then 1300) began.
+    std::vector<double> rollTimes() const {
+        std::vector<double> times;
+        const auto& tones = host.tones();
+        for (std::size_t k = 0; k + 1 < tones.size(); ++k) {
+            if (tones[k].frequencyHz == 1000.0 && tones[k + 1].frequencyHz == 1300.0)
+                times.push_back(tones[k].atSeconds);
+        }
+        return times;
+    }
+
+    test::PictureFolder pictures;
+    ScriptedHost host;
+    Console console{host};
+    GameState state;
+};
+
+TEST_F(ComputerGame, TwoComputerPlayersPlayAWholeGameAtAPersonsPace) {
+    host.type("iiipo");  // a person's keys: dropped while the computer plays
+    EXPECT_EQ(playGame(console, state), GameEnd::won);
+    EXPECT_GE(std::max(state.playerTotals[0], state.playerTotals[1]), 1000);
+    EXPECT_EQ(console.keySource(), nullptr);  // the winner screen's key is the keyboard's
+    const std::vector<double> rolls = rollTimes();
+    ASSERT_GE(rolls.size(), 2u);
+    // A key at most every third of a second: a roll's Return comes at least
+    // a pace after the key before it.
+    EXPECT_GE(rolls[0], kComputerKeySeconds - 1e-9);
+    for (std::size_t k = 1; k < rolls.size(); ++k) EXPECT_GE(rolls[k] - rolls[k - 1], kComputerKeySeconds - 1e-9);
+}
+
+TEST_F(ComputerGame, AtTheInstantPaceTheKeysComeAtOnce) {
+    state.instantComputer = true;
+    const double start = host.now();
+    EXPECT_EQ(playGame(console, state), GameEnd::won);
+    // Only the tones and the KAZOOT window's second take much time.
+    std::vector<double> rolls = rollTimes();
+    ASSERT_GE(rolls.size(), 1u);
+    EXPECT_LT(rolls[0] - start, 0.1);
+}
+
+TEST_F(ComputerGame, QTwiceFromThePersonStillQuits) {
+    host.type("qq");
+    EXPECT_EQ(playGame(console, state), GameEnd::abandoned);
+    EXPECT_EQ(console.keySource(), nullptr);
+}
+
+TEST_F(ComputerGame, APersonsTurnReadsTheKeyboardAgain) {
+    state.seatPlayers = {SeatPlayer::easyComputer, SeatPlayer::person};
+    // The person's keys wait until the second seat's turn: then "q" twice
+    // quits, and before it the computer's turn ended with a pass or a KAZOOT.
+    for (int k = 0; k < 40; ++k) host.pressAt(3.0 + k * 0.5, HostKey{false, 'x'});
+    host.pressAt(30.0, HostKey{false, 'q'});
+    host.pressAt(30.5, HostKey{false, 'q'});
+    EXPECT_EQ(playGame(console, state), GameEnd::abandoned);
+    EXPECT_EQ(state.currentPlayer, 1);
+}
+
+TEST(ComputerSeats, F2AndF3FillTheNameFieldAsIfTyped) {
+    EXPECT_EQ(computerKey(HostKey{true, kEasyKey}.keyString()), SeatPlayer::easyComputer);
+    EXPECT_EQ(computerKey(HostKey{true, kHardKey}.keyString()), SeatPlayer::hardComputer);
+    EXPECT_EQ(computerKey(HostKey{true, scan::f1}.keyString()), std::nullopt);
+    EXPECT_EQ(computerKey("<"), std::nullopt);  // F2's scan code as a typed character is a letter
+
+    test::ScriptedConsole s;
+    GameState state;
+    state.playerNames = {"Easy Ed", ""};
+    s.host.pressExtended(kEasyKey);
+    s.host.type("!\r");
+    s.console.setColor(15, 1);
+    s.console.setCursor(15, 42);
+    std::string name;
+    editLine(s.console, name, 10, [&](std::string_view key) -> std::optional<std::string> {
+        if (!computerKey(key)) return std::nullopt;
+        return unusedComputerName(state, *computerKey(key), 1);
+    });
+    EXPECT_EQ(name, "Easy Eve!");  // the next free name, and it can be edited on
+    EXPECT_EQ(test::screenText(s.console, 15, 42, 10), "Easy Eve! ");
+}
+
+}  // namespace
+}  // namespace kazoot
