@@ -1,7 +1,8 @@
 // The game's icon: a die showing five, drawn in text cells as the opening
 // screen draws its dice (light grey face, black pips, a black shadow on the
 // blue desktop), rasterized as the VGA shows it and written as one PNG for
-// each size of the hicolor icon theme.
+// each size of the hicolor icon theme. The small sizes are drawn for their
+// size, every pixel one of the four colours, not shrunk from the large one.
 //   kazoot-icon OUTPUT_FOLDER SIZE...   writes OUTPUT_FOLDER/kazoot-SIZE.png
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,92 @@ std::vector<std::uint8_t> baseIcon() {
     return icon;
 }
 
-// The icon made smaller: each pixel the average of the area of the 64 x 64
-// icon it covers, so the pips fade rather than vanish.
+// One pixel of the given PC colour, as RGBA.
+void putColour(std::vector<std::uint8_t>& icon, int size, int x, int y, kazoot::PcColor colour) {
+    const kazoot::Rgb rgb = kazoot::kVgaPalette[colour];
+    const std::size_t at = (static_cast<std::size_t>(y) * size + x) * 4;
+    icon[at] = rgb.r;
+    icon[at + 1] = rgb.g;
+    icon[at + 2] = rgb.b;
+    icon[at + 3] = 255;
+}
+
+// The die drawn cell by cell at `cellWidth` x `cellHeight` pixels a cell,
+// its top left corner at (left, top) of a `size` square: the face's 5 x 3
+// cells, a pip in the middle of the corner and centre cells (inset equally
+// on both sides, so the face stays symmetric), the shadow a full cell to the
+// right and half a cell below, as the large icon has them.
+std::vector<std::uint8_t> cellIcon(int size, int cellWidth, int cellHeight, int left, int top) {
+    std::vector<std::uint8_t> icon(static_cast<std::size_t>(size) * size * 4);
+    const int faceWidth = kDieColumns * cellWidth;
+    const int faceHeight = kDieRows * cellHeight;
+    const int pipInsetX = (cellWidth + 4) / 9;  // the pip's glyph leaves 1 of the 9 columns of a VGA cell
+    const int pipInsetY = cellHeight / 4;       // and 4 of its 16 scan lines, above and below
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int fx = x - left;
+            const int fy = y - top;
+            kazoot::PcColor colour = kazoot::blue;
+            if (fx >= 0 && fx < faceWidth && fy >= 0 && fy < faceHeight) {
+                const int column = fx / cellWidth;
+                const int row = fy / cellHeight;
+                const int inX = fx % cellWidth;
+                const int inY = fy % cellHeight;
+                const bool pipCell = (row != 1 && (column == 0 || column == 4)) || (row == 1 && column == 2);
+                const bool inPip =
+                    inX >= pipInsetX && inX < cellWidth - pipInsetX && inY >= pipInsetY && inY < cellHeight - pipInsetY;
+                colour = pipCell && inPip ? kazoot::black : kazoot::lightGrey;
+            } else if ((fx >= faceWidth && fx < faceWidth + cellWidth && fy >= cellHeight &&
+                        fy < faceHeight + cellHeight / 2) ||
+                       (fy >= faceHeight && fy < faceHeight + cellHeight / 2 && fx >= cellWidth &&
+                        fx < faceWidth + cellWidth)) {
+                colour = kazoot::black;  // the shadow: █ beside the lower rows, ▀ under the face
+            }
+            putColour(icon, size, x, y, colour);
+        }
+    }
+    return icon;
+}
+
+// The 16 pixel icon, drawn pixel by pixel: at two pixels a pip, the cells'
+// own proportions would put the pips on the face's edge. A square face of 12
+// with pips of 2 x 2 two in from each side, the shadow 2 wide.
+std::vector<std::uint8_t> icon16() {
+    static constexpr const char* kRows[16] = {
+        "................",  //
+        ".############...",  // the face: light grey
+        ".############...",  //
+        ".##@@####@@##@@.",  // the pips and the shadow: black
+        ".##@@####@@##@@.",  //
+        ".############@@.",  //
+        ".#####@@#####@@.",  // the centre pip
+        ".#####@@#####@@.",  //
+        ".############@@.",  //
+        ".##@@####@@##@@.",  //
+        ".##@@####@@##@@.",  //
+        ".############@@.",  //
+        ".############@@.",  //
+        "...@@@@@@@@@@@@.",  // the shadow under the face
+        "...@@@@@@@@@@@@.",  //
+        "................",  // the desktop: blue
+    };
+    constexpr int kSize = 16;
+    std::vector<std::uint8_t> icon(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const char pixel = kRows[y][x];
+            putColour(icon, kSize, x, y,
+                      pixel == '#'   ? kazoot::lightGrey
+                      : pixel == '@' ? kazoot::black
+                                     : kazoot::blue);
+        }
+    }
+    return icon;
+}
+
+// The icon made smaller for a size without a drawing of its own: each
+// pixel the average of the area of the 64 x 64 icon it covers, so the pips
+// fade rather than vanish.
 std::vector<std::uint8_t> shrink(const std::vector<std::uint8_t>& icon, int size) {
     const double step = static_cast<double>(kBaseSize) / size;
     std::vector<std::uint8_t> out;
@@ -104,6 +189,16 @@ std::vector<std::uint8_t> shrink(const std::vector<std::uint8_t>& icon, int size
     return out;
 }
 
+// The icon at a size below the large one: drawn for 16, 32 and 48, else shrunk.
+std::vector<std::uint8_t> smallIcon(const std::vector<std::uint8_t>& base, int size) {
+    switch (size) {
+        case 16: return icon16();
+        case 32: return cellIcon(32, 5, 8, 1, 2);   // a 25 x 24 face and its shadow: 30 x 28
+        case 48: return cellIcon(48, 7, 12, 3, 3);  // a 35 x 36 face and its shadow: 42 x 42
+        default: return shrink(base, size);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +220,7 @@ int main(int argc, char** argv) {
             if (size >= kBaseSize) {
                 kazoot::picture::writePng(out, icon, kBaseSize, kBaseSize, size / kBaseSize);
             } else {
-                kazoot::picture::writePng(out, shrink(icon, size), size, size);
+                kazoot::picture::writePng(out, smallIcon(icon, size), size, size);
             }
         }
     } catch (const std::exception& error) {

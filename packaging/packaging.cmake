@@ -74,3 +74,9 @@ total.
 It plays in any terminal of at least 80 x 25, also over SSH, with its
 pictures, blinking and tones, or in a window of its own.")
 include(CPack)
+
+# The small icons keep to the picture's own colours.
+if(COMMAND kazoot_add_test)
+  kazoot_add_test(icon_test COMMAND bash ${KAZOOT_PACKAGING_SOURCE}/icon_test.sh $<TARGET_FILE:kazoot-icon>
+    DEPENDS kazoot-icon TIMEOUT 30)
+endif()
