@@ -15,6 +15,9 @@
 #include "console/program_exit.h"
 #include "engine/game_state.h"
 #include "flow/startup.h"
+#include "hosts/clock/clock.h"
+#include "hosts/sound/sound.h"
+#include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
 
@@ -60,28 +63,50 @@ struct Records {
     kazoot::startUp(console, state, recorder);
 }
 
+// The services of this machine, built once for whichever host runs: its
+// clocks, the sound card (none when the player asked for silence, and then
+// the bell is the host's own) and the system's print spooler.
+class MachineServices {
+public:
+    explicit MachineServices(bool mute) {
+        if (!mute) sound_.emplace();
+    }
+
+    kazoot::HostServices forHost() {
+        kazoot::ToneOutput& tones = sound_ ? static_cast<kazoot::ToneOutput&>(*sound_) : muted_;
+        return {clock_, tones, spooler_};
+    }
+
+private:
+    kazoot::SystemClock clock_;
+    std::optional<kazoot::SoundOutput> sound_;
+    kazoot::MutedTones muted_;
+    kazoot::Spooler spooler_;
+};
+
 // The game on the real terminal. The host lives only inside this function,
 // so the terminal is restored before anything is reported.
-[[noreturn]] void playOnTerminal(const kazoot::Options& options, const Records& records) {
-    kazoot::TerminalHost host(options.mute, options.terminalColors);
+[[noreturn]] void playOnTerminal(kazoot::HostServices services, const kazoot::Options& options,
+                                 const Records& records) {
+    kazoot::TerminalHost host(services, options.terminalColors);
     playOn(host, options, records);
 }
 
 // The game in a window of its own, as playOnTerminal on the terminal; the
 // environment may ask for the PC monitor's shape (KAZOOT_ASPECT=4:3).
-[[noreturn]] void playInWindow(const kazoot::Options& options, const Records& records) {
-    kazoot::WindowOptions windowOptions = kazoot::windowOptionsFromEnvironment();
-    windowOptions.mute = options.mute;
-    kazoot::WindowHost host(windowOptions);
+[[noreturn]] void playInWindow(kazoot::HostServices services, const kazoot::Options& options, const Records& records) {
+    kazoot::WindowHost host(services, kazoot::windowOptionsFromEnvironment());
     playOn(host, options, records);
 }
 
-// Run the game on the chosen host and turn the way it ended into an exit status.
+// Run the game on the chosen host and turn the way it ended into an exit
+// status. The services go before anything is reported.
 int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records) {
     try {
+        MachineServices services(options.mute);
         switch (kind) {
-            case kazoot::HostKind::terminal: playOnTerminal(options, records);
-            case kazoot::HostKind::window: playInWindow(options, records);
+            case kazoot::HostKind::terminal: playOnTerminal(services.forHost(), options, records);
+            case kazoot::HostKind::window: playInWindow(services.forHost(), options, records);
             case kazoot::HostKind::windowMissing:
                 reportLine(kazoot::noHostMessage(kazoot::HostKind::windowMissing));
                 return kFaultStatus;

@@ -19,6 +19,9 @@
 
 #include "console/console.h"
 #include "console/wait.h"
+#include "hosts/clock/clock.h"
+#include "hosts/sound/sound.h"
+#include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace {
@@ -69,7 +72,10 @@ int main(int argc, char** argv) {
         }
     });
     {
-        TerminalHost host(slave, slave);
+        SystemClock clock;
+        MutedTones tones;
+        Spooler spooler;
+        TerminalHost host({clock, tones, spooler}, slave, slave);
         Console console(host);
         console.clearScreen();
         console.present();
@@ -81,10 +87,10 @@ int main(int argc, char** argv) {
                 while (console.timeOfDay() == was) {
                 }
                 const float start = console.timeOfDay();
-                const double calledAt = host.secondsSinceMidnight();
+                const double calledAt = host.clock().secondsSinceMidnight();
                 float seconds = length;
                 WAIT(console, seconds);
-                const double endedAt = host.secondsSinceMidnight();
+                const double endedAt = host.clock().secondsSinceMidnight();
                 toClock.add(endedAt - firstReading(start + length));
                 toLength.add(endedAt - calledAt - length);
             }
@@ -97,9 +103,9 @@ int main(int argc, char** argv) {
         }
         Spread delays;
         for (int i = 0; i < count; ++i) {
-            const double from = host.steadySeconds();
+            const double from = host.clock().steadySeconds();
             console.delay(0.1);
-            delays.add(host.steadySeconds() - from - 0.1);
+            delays.add(host.clock().steadySeconds() - from - 0.1);
         }
         report("delay 0.10 s (steady clock), against its length", delays);
     }

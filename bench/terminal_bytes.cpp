@@ -147,13 +147,15 @@ CellGrid picture(const std::filesystem::path& folder, const std::string& name) {
     return console.cells();
 }
 
-// The terminal host on a pseudo-terminal, on a virtual clock, answering its
-// own key polls from what the screen shows.
-class BenchHost : public TerminalHost {
+// The terminal host on a pseudo-terminal, on a virtual clock (with tones
+// and printing only recorded), answering its own key polls from what the
+// screen shows.
+class BenchHost : private ScriptedServices, public TerminalHost {
 public:
     BenchHost(int fd, Session session, const GameState& state, const std::atomic<long>& received,
               const std::filesystem::path& images)
-        : TerminalHost(fd, fd),
+        : ScriptedServices(36000.0),
+          TerminalHost(HostServices{virtualClock, recordedTones, recordedPrinter}, fd, fd),
           session_(session),
           state_(state),
           received_(received),
@@ -195,18 +197,13 @@ public:
     // A key only after the player has had a moment to see the screen, so
     // each screen on the way is shown, as it would be to a person.
     std::optional<HostKey> pollKey() override {
-        if (now_ - lastKeyAt_ < kThinkSeconds) return std::nullopt;
+        if (virtualClock.now() - lastKeyAt_ < kThinkSeconds) return std::nullopt;
         std::optional<HostKey> key = nextKey();
-        if (key) lastKeyAt_ = now_;
+        if (key) lastKeyAt_ = virtualClock.now();
         return key;
     }
     // A sleep until a key lasts as long as the player thinks.
-    void idle(double seconds) override { now_ += std::min(std::max(seconds, 0.0), kThinkSeconds); }
-    double secondsSinceMidnight() override { return 36000.0 + now_; }
-    double steadySeconds() override { return now_; }
-    void startTone(double, double) override {}
-    void silence() override {}
-    void bell() override {}
+    void idle(double seconds) override { virtualClock.advance(std::min(std::max(seconds, 0.0), kThinkSeconds)); }
 
 private:
     enum class Step { opening, creditsPrompt, devotional, menu, entry, confirm, target, play, leave };
@@ -317,7 +314,6 @@ private:
     Figures figures_;
     Step step_ = Step::opening;
     std::deque<HostKey> queued_;
-    double now_ = 0.0;
     double lastKeyAt_ = 0.0;
     RollState rollState_ = RollState::before;
     long rollFrom_ = 0;

@@ -217,7 +217,7 @@ std::optional<HostKey> Console::takeKey() {
     while (const std::optional<HostKey> key = host_.pollKey()) {
         if (!key->extended && (key->code == 'q' || key->code == 'c')) return key;
     }
-    const std::string struck = keySource_->strike(host_.steadySeconds());
+    const std::string struck = keySource_->strike(host_.clock().steadySeconds());
     if (struck.empty()) return std::nullopt;
     if (struck[0] == '\0' && struck.size() > 1) return HostKey{true, static_cast<std::uint8_t>(struck[1])};
     return HostKey{false, static_cast<std::uint8_t>(struck[0])};
@@ -226,7 +226,7 @@ std::optional<HostKey> Console::takeKey() {
 // A wait of `seconds` cut to the key source's next key, if one plays.
 double Console::idleLimit(double seconds) {
     if (keySource_ == nullptr) return seconds;
-    return std::min(seconds, std::max(0.0, keySource_->nextStrikeAt() - host_.steadySeconds()));
+    return std::min(seconds, std::max(0.0, keySource_->nextStrikeAt() - host_.clock().steadySeconds()));
 }
 
 std::string Console::readKey() {
@@ -253,7 +253,7 @@ std::string Console::waitForKeyUntil(float start, float end) {
 // Real seconds from now until timeOfDay, a reading below `start` taken a day
 // later, first reads `end` or more; 0 when it already does.
 double Console::secondsUntilClockReads(float start, float end) {
-    const double now = host_.secondsSinceMidnight();
+    const double now = host_.clock().secondsSinceMidnight();
     const auto readingAt = [](long long hundredths) {  // what timeOfDay reads then, counted on past midnight
         const bool nextDay = hundredths >= kDayHundredths;
         const double ofDay = static_cast<double>(nextDay ? hundredths - kDayHundredths : hundredths) / 100.0;
@@ -271,15 +271,16 @@ double Console::secondsUntilClockReads(float start, float end) {
 }
 
 float Console::timeOfDay() {
-    double seconds = std::floor(host_.secondsSinceMidnight() * 100.0) / 100.0;
+    double seconds = std::floor(host_.clock().secondsSinceMidnight() * 100.0) / 100.0;
     seconds = std::clamp(seconds, 0.0, 86399.99);
     return static_cast<float>(seconds);
 }
 
 void Console::delay(double seconds) {
     present();
-    const double end = host_.steadySeconds() + seconds;
-    for (double now = host_.steadySeconds(); now < end; now = host_.steadySeconds()) host_.idle(end - now);
+    const double end = host_.clock().steadySeconds() + seconds;
+    for (double now = host_.clock().steadySeconds(); now < end; now = host_.clock().steadySeconds())
+        host_.idle(end - now);
 }
 
 void Console::seedRandom(double value) { random_.seed(value); }
@@ -289,7 +290,8 @@ float Console::randomUnit() { return random_.next(); }
 // Hold the caller until the steady clock reaches `time`, showing the grid.
 void Console::waitForTonesBefore(double time) {
     present();
-    for (double now = host_.steadySeconds(); now < time; now = host_.steadySeconds()) host_.idle(time - now);
+    for (double now = host_.clock().steadySeconds(); now < time; now = host_.clock().steadySeconds())
+        host_.idle(time - now);
 }
 
 // Queue a tone; hold the caller only until the tone before it has ended.
@@ -297,14 +299,14 @@ void Console::playTone(double frequencyHz, double durationTicks) {
     checkRange(frequencyHz >= 37 && frequencyHz <= 32767);
     checkRange(durationTicks >= 0 && durationTicks < 65536);
     if (durationTicks == 0) {
-        host_.silence();
-        toneEndsAt_ = host_.steadySeconds();
+        host_.toneOutput().silence();
+        toneEndsAt_ = host_.clock().steadySeconds();
         return;
     }
     waitForTonesBefore(toneEndsAt_ - kToneSlackTicks / kTicksPerSecond);
     const double seconds = durationTicks / kTicksPerSecond;
-    const double start = std::max(host_.steadySeconds(), toneEndsAt_);
-    host_.startTone(frequencyHz, seconds);
+    const double start = std::max(host_.clock().steadySeconds(), toneEndsAt_);
+    host_.toneOutput().startTone(frequencyHz, seconds);
     toneEndsAt_ = start + seconds;
     bellRingsLast_ = false;
 }
@@ -313,10 +315,10 @@ void Console::playTone(double frequencyHz, double durationTicks) {
 // generator for its length, so a tone after it follows it. A beep while the
 // bell rings is already heard.
 void Console::beep() {
-    if (bellRingsLast_ && host_.steadySeconds() < toneEndsAt_) return;
+    if (bellRingsLast_ && host_.clock().steadySeconds() < toneEndsAt_) return;
     waitForTonesBefore(toneEndsAt_ - kToneSlackTicks / kTicksPerSecond);
-    const double start = std::max(host_.steadySeconds(), toneEndsAt_);
-    host_.bell();
+    const double start = std::max(host_.clock().steadySeconds(), toneEndsAt_);
+    if (!host_.toneOutput().bell()) host_.bell();  // no sound for it: the display's own bell
     toneEndsAt_ = start + kBellSeconds;
     bellRingsLast_ = true;
 }
@@ -334,28 +336,30 @@ void Console::printerLine(std::string_view text) {
     }
     bytes += "\r\n";
     printerColumn_ = 0;
-    PrinterResult result = host_.printerSend(bytes);
+    PrinterResult result = host_.printer().send(bytes);
     if (result.status != PrinterStatus::ok) {
         fatalError(printerErrorText(result.status), FaultPlace::printer, std::move(result.detail));
     }
 }
 
 void Console::finishPrintJob() {
-    PrinterResult result = host_.printerFinish();
+    PrinterResult result = host_.printer().finish([this] { return host_.stopRequested(); });
+    // A stop that came while the job was out ends the game here.
+    if (result.status != PrinterStatus::ok && host_.stopRequested()) present();
     if (result.status != PrinterStatus::ok) {
         fatalError(printerErrorText(result.status), FaultPlace::printer, std::move(result.detail));
     }
 }
 
 void Console::endProgram() {
-    host_.silence();
+    host_.toneOutput().silence();
     present();
     throw ProgramExit{0, {}};
 }
 
 void Console::fatalError(std::string_view text, FaultPlace place, std::string detail) {
-    host_.silence();
-    toneEndsAt_ = host_.steadySeconds();
+    host_.toneOutput().silence();
+    toneEndsAt_ = host_.clock().steadySeconds();
     const auto where = static_cast<std::uint32_t>(place);
     char address[10];
     std::snprintf(address, sizeof address, "%04X:%04X", (where >> 16) & 0xFFFF, where & 0xFFFF);

@@ -5,6 +5,9 @@
 
 #include "console/console.h"
 #include "console/program_exit.h"
+#include "hosts/clock/clock.h"
+#include "hosts/sound/sound.h"
+#include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace kazoot::picture {
@@ -14,7 +17,10 @@ namespace {
 // The picture on the terminal until a key; the host gives the terminal back
 // when it goes out of scope, before anything is reported.
 void showUntilKey(const CellGrid& cells) {
-    TerminalHost host;
+    SystemClock clock;
+    MutedTones tones;  // a picture makes no sound
+    Spooler spooler;   // nor prints
+    TerminalHost host({clock, tones, spooler});
     Console console(host);
     for (int k = 0; k < kCellCount; ++k) console.setCellAt(k, cells[k]);
     console.waitForKey();

@@ -4,8 +4,7 @@
 
 namespace kazoot {
 
-// Local time of day in seconds since midnight, with its fraction.
-double localSecondsSinceMidnight() {
+double SystemClock::secondsSinceMidnight() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -13,8 +12,7 @@ double localSecondsSinceMidnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Seconds on the monotonic clock.
-double monotonicSeconds() {
+double SystemClock::steadySeconds() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;

@@ -18,7 +18,7 @@ namespace kazoot {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kSampleRate = 48000;        // samples a second; SDL converts if the card wants another
 constexpr Uint16 kCallbackSamples = 512;  // about 11 ms a buffer at 48 kHz
@@ -68,8 +68,8 @@ private:
 };
 
 // Seconds as the steady clock's duration.
-Clock::duration toDuration(double seconds) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+SteadyClock::duration toDuration(double seconds) {
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
 }
 
 }  // namespace
@@ -91,11 +91,11 @@ struct SoundOutput::Worker {
     std::condition_variable settled;  // the card opened or failed
     ToneQueue queue{kSampleRate, kLeadSeconds, kMaxQueuedSeconds};
     Card card = Card::untried;
-    bool tryCard = false;           // open the card though nothing is queued
-    bool everOpen = false;          // the card has opened at least once
-    bool quit = false;              // the output is going: close and end
-    Clock::time_point lastSoundAt;  // the last time something sounded or was queued
-    Clock::duration closeAfter;
+    bool tryCard = false;                 // open the card though nothing is queued
+    bool everOpen = false;                // the card has opened at least once
+    bool quit = false;                    // the output is going: close and end
+    SteadyClock::time_point lastSoundAt;  // the last time something sounded or was queued
+    SteadyClock::duration closeAfter;
     std::thread thread;
 
     explicit Worker(double closeAfterSeconds) : closeAfter(toDuration(closeAfterSeconds)) {
@@ -117,7 +117,7 @@ struct SoundOutput::Worker {
         auto& worker = *static_cast<Worker*>(self);
         auto* samples = reinterpret_cast<std::int16_t*>(stream);
         const std::lock_guard lock(worker.mutex);
-        if (!worker.queue.idle()) worker.lastSoundAt = Clock::now();
+        if (!worker.queue.idle()) worker.lastSoundAt = SteadyClock::now();
         worker.queue.render({samples, static_cast<std::size_t>(bytes) / sizeof(std::int16_t)});
     }
 
@@ -178,16 +178,16 @@ struct SoundOutput::Worker {
         }
         card = Card::open;
         everOpen = true;
-        lastSoundAt = Clock::now();
+        lastSoundAt = SteadyClock::now();
         settled.notify_all();
         lock.unlock();
         SDL_PauseAudioDevice(device, 0);
         lock.lock();
         while (!quit) {
-            if (queue.idle() && Clock::now() - lastSoundAt >= closeAfter) break;
+            if (queue.idle() && SteadyClock::now() - lastSoundAt >= closeAfter) break;
             // Nothing can end the silence sooner than what is queued runs out.
             const double queuedSeconds = static_cast<double>(queue.queuedSamples()) / kSampleRate;
-            const auto silentFrom = queue.idle() ? lastSoundAt : Clock::now() + toDuration(queuedSeconds);
+            const auto silentFrom = queue.idle() ? lastSoundAt : SteadyClock::now() + toDuration(queuedSeconds);
             wake.wait_until(lock, silentFrom + closeAfter);
         }
         card = Card::closed;
@@ -229,9 +229,9 @@ SoundOutput::SoundOutput(double closeAfterSeconds) : closeAfterSeconds_(closeAft
 SoundOutput::~SoundOutput() {
     if (!worker_) return;
     silence();
-    const auto deadline = Clock::now() + kCloseFadeLimit;
+    const auto deadline = SteadyClock::now() + kCloseFadeLimit;
     std::unique_lock lock(worker_->mutex);
-    while (worker_->card == Worker::Card::open && !worker_->queue.idle() && Clock::now() < deadline) {
+    while (worker_->card == Worker::Card::open && !worker_->queue.idle() && SteadyClock::now() < deadline) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         lock.lock();
@@ -254,12 +254,12 @@ bool SoundOutput::available() {
 int SoundOutput::sampleRate() const { return kSampleRate; }
 
 // Queue a tone right after what is still sounding; the card opens for it.
-void SoundOutput::tone(double frequencyHz, double seconds) {
+void SoundOutput::startTone(double frequencyHz, double seconds) {
     Worker& card = worker();
     const std::lock_guard lock(card.mutex);
     if (card.card == Worker::Card::failed) return;
     card.queue.add(frequencyHz, seconds);
-    card.lastSoundAt = Clock::now();
+    card.lastSoundAt = SteadyClock::now();
     card.wantCard();
 }
 
@@ -277,7 +277,7 @@ bool SoundOutput::bell() {
     std::unique_lock lock(card.mutex);
     if (!card.cardWorks(lock)) return false;
     card.queue.add(kBellFrequencyHz, kBellSeconds);
-    card.lastSoundAt = Clock::now();
+    card.lastSoundAt = SteadyClock::now();
     card.wantCard();
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "console/host.h"
+
 namespace kazoot {
 
 // Square-wave tones and the bell through the sound card, for the hosts that
@@ -21,15 +23,13 @@ namespace kazoot {
 // A host that also uses SDL (for a window) may use this beside it: only the
 // audio subsystem is initialised and quit here, by reference count. Destroy
 // the SoundOutput before calling SDL_Quit.
-class SoundOutput {
+class SoundOutput : public ToneOutput {
 public:
     // How long the card stays open after the last sound has ended.
     static constexpr double kDefaultCloseAfterSeconds = 1.0;
 
     explicit SoundOutput(double closeAfterSeconds = kDefaultCloseAfterSeconds);
-    ~SoundOutput();
-    SoundOutput(const SoundOutput&) = delete;
-    SoundOutput& operator=(const SoundOutput&) = delete;
+    ~SoundOutput() override;
 
     // Whether tones reach a sound card. Until the card has been tried, this
     // tries it (the card then closes again after the usual silence) and
@@ -38,12 +38,12 @@ public:
     // Samples a second of the sound as rendered (the card converts if it plays another rate).
     int sampleRate() const;
     // Queue a tone right after what is still sounding; returns at once.
-    void tone(double frequencyHz, double seconds);
+    void startTone(double frequencyHz, double seconds) override;
     // Stop at once and drop what is queued.
-    void silence();
-    // Sound the bell; false when there is no sound card (the caller then
-    // rings the terminal's bell). The first call may wait a moment for the card.
-    bool bell();
+    void silence() override;
+    // Sound the bell; false when there is no sound card (the host then rings
+    // its own). The first call may wait a moment for the card.
+    bool bell() override;
 
 private:
     struct Worker;
@@ -52,6 +52,15 @@ private:
 
     double closeAfterSeconds_;
     std::unique_ptr<Worker> worker_;
+};
+
+// No sound at all, for a player who asked for silence: the sound card is
+// never opened, and the bell is the host's own (a terminal's BEL).
+class MutedTones : public ToneOutput {
+public:
+    void startTone(double, double) override {}
+    void silence() override {}
+    bool bell() override { return false; }
 };
 
 }  // namespace kazoot

@@ -28,7 +28,7 @@ namespace kazoot {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kErrorKeepBytes = 4096;   // enough of the spooler's complaint for its first line
 constexpr std::size_t kDetailLineLength = 200;  // what of that line the report repeats, in characters
@@ -44,7 +44,12 @@ constexpr std::initializer_list<const char*> kSpoolerNames = {"lp", "lpr"};
 
 // The signals that end the game: the game's handlers of these must be able to
 // run while the spooler is waited for.
-constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Ctrl+\ (SIGQUIT) arrived while a job was out: noted by the job's own
+// handler, so the spooler is ended before the game acts on the signal.
+volatile std::sig_atomic_t quitDuringJob = 0;
+void noteQuit(int) { quitDuringJob = 1; }
 
 // Full path of the first executable file called `name` in PATH's folders, or "".
 std::string findOnPath(std::string_view name) {
@@ -117,7 +122,10 @@ std::string firstLine(std::string_view text) {
 // meanwhile is taken off before the caller's mask comes back. The stop
 // signals the game handles are blocked too, except inside waitMask()'s
 // sleeps: one that arrives just before a sleep wakes it instead of being
-// missed. The caller's mask comes back at the end.
+// missed. SIGQUIT, unless ignored, is caught for the job's length and counts
+// as a stop; it is raised again once the job is over, so the game's own
+// handling of it (or its default action) follows. The caller's mask and
+// SIGQUIT's handling come back at the end.
 class JobSignals {
 public:
     JobSignals() {
@@ -134,11 +142,23 @@ public:
                 sigaddset(&handled, signal);
             }
         }
+        quitDuringJob = 0;
+        if (sigaction(SIGQUIT, nullptr, &quitBefore_) == 0 && quitBefore_.sa_handler != SIG_IGN) {
+            sigaddset(&held, SIGQUIT);
+            sigaddset(&handled, SIGQUIT);
+        }
         pthread_sigmask(SIG_BLOCK, &held, &saved_);
+        if (sigismember(&handled, SIGQUIT) == 1) {
+            struct sigaction note {};
+            note.sa_handler = noteQuit;
+            sigemptyset(&note.sa_mask);
+            catchingQuit_ = sigaction(SIGQUIT, &note, nullptr) == 0;
+        }
         pthread_sigmask(SIG_SETMASK, nullptr, &waitMask_);
         for (int signal : kStopSignals) {
             if (sigismember(&handled, signal) == 1) sigdelset(&waitMask_, signal);
         }
+        if (catchingQuit_) sigdelset(&waitMask_, SIGQUIT);
         sigset_t pending;
         sigpending(&pending);
         pipeWasPending_ = sigismember(&pending, SIGPIPE) == 1;
@@ -152,16 +172,26 @@ public:
             const timespec noWait{0, 0};
             sigtimedwait(&pipeOnly_, nullptr, &noWait);
         }
+        if (catchingQuit_) {
+            sigaction(SIGQUIT, &quitBefore_, nullptr);
+            // Still blocked here: it acts as the game has it once the mask comes back.
+            if (quitDuringJob != 0) ::raise(SIGQUIT);
+        }
         pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
     }
 
     // The mask to sleep with: the job's, with the handled stop signals let through.
     const sigset_t* waitMask() const { return &waitMask_; }
 
+    // Whether Ctrl+\'s SIGQUIT arrived during the job.
+    bool quitArrived() const { return catchingQuit_ && quitDuringJob != 0; }
+
 private:
     sigset_t pipeOnly_{};
     sigset_t saved_{};
     sigset_t waitMask_{};
+    struct sigaction quitBefore_ {};
+    bool catchingQuit_ = false;
     bool pipeWasPending_ = false;
 };
 
@@ -277,9 +307,9 @@ struct Delivery {
 
 // Sleep until one of `watched` is ready, a handled stop signal arrives or
 // `deadline` or the next stop check is due, whichever comes first.
-void sleepOn(pollfd* watched, nfds_t count, Clock::time_point deadline, const JobSignals& signals) {
-    const auto left = std::clamp(deadline - Clock::now(), Clock::duration::zero(),
-                                 std::chrono::duration_cast<Clock::duration>(kStopCheckInterval));
+void sleepOn(pollfd* watched, nfds_t count, SteadyClock::time_point deadline, const JobSignals& signals) {
+    const auto left = std::clamp(deadline - SteadyClock::now(), SteadyClock::duration::zero(),
+                                 std::chrono::duration_cast<SteadyClock::duration>(kStopCheckInterval));
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000),
                            static_cast<long>(nanoseconds % 1'000'000'000)};
@@ -306,7 +336,8 @@ ErrorRead readErrors(const FileDescriptor& errors, std::string& kept) {
 // exited, what is waiting in its error output is read and nothing more: a
 // child it left behind holding the pipes does not hold the game.
 Delivery deliver(SpoolerProcess& process, FileDescriptor& input, FileDescriptor& errors, std::string_view job,
-                 const Spooler::StopRequested& stopRequested, Clock::time_point deadline, const JobSignals& signals) {
+                 const Printer::StopRequested& stopRequested, SteadyClock::time_point deadline,
+                 const JobSignals& signals) {
     Delivery delivery;
     ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) | O_NONBLOCK);
     ::fcntl(errors.get(), F_SETFL, ::fcntl(errors.get(), F_GETFL) | O_NONBLOCK);
@@ -316,7 +347,7 @@ Delivery deliver(SpoolerProcess& process, FileDescriptor& input, FileDescriptor&
         input.close();
     }
     for (;;) {
-        if (stopRequested && stopRequested()) {
+        if (signals.quitArrived() || (stopRequested && stopRequested())) {
             delivery.ending = Ending::stopped;
             break;
         }
@@ -327,7 +358,7 @@ Delivery deliver(SpoolerProcess& process, FileDescriptor& input, FileDescriptor&
             }
             break;
         }
-        if (Clock::now() >= deadline) {
+        if (SteadyClock::now() >= deadline) {
             delivery.ending = Ending::timedOut;
             break;
         }
@@ -365,8 +396,8 @@ Delivery deliver(SpoolerProcess& process, FileDescriptor& input, FileDescriptor&
 // Ask the spooler's group to go, and make it go if it will not; its status.
 int terminate(SpoolerProcess& process, const JobSignals& signals) {
     process.signalGroup(SIGTERM);
-    const auto deadline = Clock::now() + kTerminateGrace;
-    while (!process.hasExited() && Clock::now() < deadline) {
+    const auto deadline = SteadyClock::now() + kTerminateGrace;
+    while (!process.hasExited() && SteadyClock::now() < deadline) {
         pollfd watched{process.exitWatch(), POLLIN, 0};
         sleepOn(&watched, process.exitWatch() >= 0 ? 1 : 0, deadline, signals);
     }
@@ -387,7 +418,7 @@ std::string secondsText(double seconds) {
 }
 
 // Run the spooler at `path` with the job on its standard input.
-PrinterResult runSpooler(const std::string& path, std::string_view job, const Spooler::StopRequested& stopRequested,
+PrinterResult runSpooler(const std::string& path, std::string_view job, const Printer::StopRequested& stopRequested,
                          double limitSeconds) {
     const std::string name = programName(path);
     int inputPipe[2];
@@ -403,8 +434,8 @@ PrinterResult runSpooler(const std::string& path, std::string_view job, const Sp
     if (stopRequested && stopRequested()) {
         return {PrinterStatus::ioError, "Kazoot was asked to stop before the print spooler " + name + " was started."};
     }
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitSeconds));
+    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(limitSeconds));
     pid_t pid = 0;
     int spawnError = 0;
     {
@@ -459,9 +490,7 @@ PrinterResult runSpooler(const std::string& path, std::string_view job, const Sp
 
 }  // namespace
 
-Spooler::Spooler(StopRequested stopRequested, double limitSeconds)
-    : stopRequested_(std::move(stopRequested)),
-      limitSeconds_(limitSeconds) {}
+Spooler::Spooler(double limitSeconds) : limitSeconds_(limitSeconds) {}
 
 // A job still open when the spooler goes is dropped: it was never asked for.
 Spooler::~Spooler() = default;
@@ -484,12 +513,12 @@ PrinterResult Spooler::send(std::string_view bytes) {
 }
 
 // Run the spooler with the whole job and report how it went.
-PrinterResult Spooler::finish() {
+PrinterResult Spooler::finish(const StopRequested& stopRequested) {
     if (!open_) return {};
     open_ = false;
     std::string job = std::move(job_);
     job_.clear();
-    return runSpooler(program_, job, stopRequested_, limitSeconds_);
+    return runSpooler(program_, job, stopRequested, limitSeconds_);
 }
 
 }  // namespace kazoot

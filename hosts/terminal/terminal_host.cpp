@@ -21,7 +21,6 @@
 
 #include "console/printable_text.h"
 #include "console/program_exit.h"
-#include "hosts/clock/clock.h"
 #include "hosts/terminal/terminal_description.h"
 #include "hosts/terminal/terminal_keys.h"
 
@@ -30,16 +29,6 @@ namespace kazoot {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;  // bytes taken in one go; a flood cannot hold the game
-
-// The one line that says why a stop signal ended the game.
-ProgramExit exitForSignal(int signal) {
-    const int status = 128 + signal;  // the shell's convention for a death by signal
-    switch (signal) {
-        case SIGINT: return {status, "Kazoot was interrupted (Ctrl+C)."};
-        case SIGTERM: return {status, "Kazoot was ended by a termination signal."};
-        default: return {status, "Kazoot lost its terminal."};
-    }
-}
 
 // The terminal on `fd` opened once more, so that not blocking on it is this
 // host's own affair and not the shell's, which shares the descriptor; -1
@@ -65,15 +54,14 @@ timespec timeLeft(double seconds) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(bool mute, bool terminalColors)
-    : TerminalHost(STDIN_FILENO, STDOUT_FILENO, mute, terminalColors) {}
+TerminalHost::TerminalHost(HostServices services, bool terminalColors)
+    : TerminalHost(services, STDIN_FILENO, STDOUT_FILENO, terminalColors) {}
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute, bool terminalColors)
-    : inputFd_(inputFd),
+TerminalHost::TerminalHost(HostServices services, int inputFd, int outputFd, bool terminalColors)
+    : Host(services),
+      inputFd_(inputFd),
       outputFd_(outputFd),
-      signals_(inputFd, outputFd),
-      spooler_([this] { return signals_.pendingStop() != 0; }) {
-    if (!mute) sound_.emplace();  // after the signal handlers
+      signals_(SignalTerminal{inputFd, outputFd}) {
     // Glyphs beyond ASCII need a UTF-8 locale: the user's, or where that is
     // plain ASCII (no locale set at all), C.UTF-8, as today's terminals are UTF-8.
     std::setlocale(LC_ALL, "");
@@ -114,7 +102,7 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, bool mute, bool terminalCo
         throw std::runtime_error("cannot use the terminal: " + std::string(std::strerror(errno)) + ".");
     }
     takeTerminal();
-    lastEmptyLook_ = lastReadAt_ = steadySeconds();
+    lastEmptyLook_ = lastReadAt_ = clock().steadySeconds();
     signals_.setCrashReset(leave_);
 }
 
@@ -170,8 +158,8 @@ void TerminalHost::suspend() {
 
 // End the game if a stop signal came or the terminal went away.
 void TerminalHost::throwIfStopped() const {
-    if (const int signal = signals_.pendingStop()) throw exitForSignal(signal);
-    if (hungUp_) throw exitForSignal(SIGHUP);
+    if (const int signal = signals_.pendingStop()) throw exitForSignal(signal, PlayedIn::terminal);
+    if (hungUp_) throw exitForSignal(SIGHUP, PlayedIn::terminal);
 }
 
 // Take in a stop, resize or Ctrl+Z that came while the host was busy (they
@@ -243,7 +231,7 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
 // signal comes (the rest is not sent and the game ends), the terminal goes
 // away, or `limitSeconds` pass. Whether all were sent.
 bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
-    const double end = steadySeconds() + limitSeconds;
+    const double end = clock().steadySeconds() + limitSeconds;
     while (!bytes.empty() && !outputLost_) {
         const ssize_t sent = ::write(writeFd_, bytes.data(), bytes.size());
         if (sent > 0) {
@@ -252,7 +240,7 @@ bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
         }
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const double left = end - steadySeconds();
+            const double left = end - clock().steadySeconds();
             if (signals_.pendingStop() != 0 || left <= 0.0) break;
             pollfd output{writeFd_, POLLOUT, 0};
             const timespec timeout = timeLeft(left);
@@ -283,7 +271,7 @@ int TerminalHost::bytesWaiting() {
 // terminal that went away; nothing to read is not.
 void TerminalHost::readInput() {
     if (keys_.size() >= kKeyQueueLimit) return;
-    const double now = steadySeconds();
+    const double now = clock().steadySeconds();
     std::size_t wanted = std::min(kKeyQueueLimit - keys_.size(), kReadChunk);
     if (readBlocks_) {
         const int waiting = bytesWaiting();
@@ -314,7 +302,7 @@ void TerminalHost::readInput() {
 void TerminalHost::expireHeldBytes() {
     const auto due = decoder_.deadline();
     if (!due || keys_.size() >= kKeyQueueLimit) return;
-    const double now = steadySeconds();
+    const double now = clock().steadySeconds();
     if (now < *due) return;
     if (bytesWaiting() > 0) {
         readInput();
@@ -397,12 +385,12 @@ std::optional<HostKey> TerminalHost::pollKey() {
 // resize, a return from Ctrl+Z or a stop signal.
 void TerminalHost::idle(double seconds) {
     letSignalsIn();
-    const double end = steadySeconds() + std::max(seconds, 0.0);
+    const double end = clock().steadySeconds() + std::max(seconds, 0.0);
     const std::size_t keysBefore = keys_.size();
     for (;;) {
         expireHeldBytes();
         if (keys_.size() > keysBefore || (redraw_ && haveShown_)) break;
-        const double now = steadySeconds();
+        const double now = clock().steadySeconds();
         if (now >= end) break;
         const bool room = keys_.size() < kKeyQueueLimit;
         double until = end;
@@ -415,34 +403,10 @@ void TerminalHost::idle(double seconds) {
     if (redraw_ && haveShown_) render(shown_);
 }
 
-// Local time of day in seconds since midnight, with its fraction.
-double TerminalHost::secondsSinceMidnight() { return localSecondsSinceMidnight(); }
+// The terminal's own bell, for when the tone output has none.
+void TerminalHost::bell() { write(bell_, std::numeric_limits<double>::infinity()); }
 
-// Seconds on the monotonic clock.
-double TerminalHost::steadySeconds() { return monotonicSeconds(); }
-
-void TerminalHost::startTone(double frequencyHz, double seconds) {
-    if (sound_) sound_->tone(frequencyHz, seconds);
-}
-
-void TerminalHost::silence() {
-    if (sound_) sound_->silence();
-}
-
-// The bell through the sound card, else (or when muted) the terminal's own.
-void TerminalHost::bell() {
-    if (!sound_ || !sound_->bell()) write(bell_, std::numeric_limits<double>::infinity());
-}
-
-// The spooler sleeps with the stop signals let through and looks at the stop
-// request (see its constructor's argument).
-PrinterResult TerminalHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
-
-// A stop signal that came while the spooler was busy ends the game here.
-PrinterResult TerminalHost::printerFinish() {
-    PrinterResult result = spooler_.finish();
-    throwIfStopped();
-    return result;
-}
+// A stop signal came (the spooler lets them in while it waits) or the terminal went away.
+bool TerminalHost::stopRequested() { return signals_.pendingStop() != 0 || hungUp_; }
 
 }  // namespace kazoot

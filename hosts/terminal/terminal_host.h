@@ -8,19 +8,17 @@
 #include <string_view>
 
 #include "console/host.h"
-#include "hosts/sound/sound.h"
-#include "hosts/spooler/spooler.h"
+#include "hosts/signals/stop_signals.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_encoder.h"
-#include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/terminal_style.h"
 
 namespace kazoot {
 
 // The host players use: the game's 80 x 25 grid on a real terminal (its
 // description from terminfo; the bytes from ScreenEncoder), keys from its
-// keyboard, tones and the bell through SoundOutput, printing through the
-// system's spooler.
+// keyboard, the terminal's own bell where the tone output has no sound for
+// it; the clock, tones and printer are the services it is given.
 //
 // Construction takes the terminal over (keys at once and unechoed, hidden
 // cursor, the alternate screen, the keypad's application mode, flow control
@@ -37,12 +35,11 @@ class TerminalHost : public Host {
 public:
     // The terminal on standard input and output (or on the given descriptors,
     // which stay open and are not closed). Throws std::runtime_error when the
-    // terminal cannot be used. A muted host never opens the sound device: no
-    // tones, and the bell is the terminal's.
+    // terminal cannot be used. Build the services first: they outlive the host.
     // `terminalColors`: draw in the terminal's own sixteen colours, as its
     // theme has them, rather than the VGA's.
-    explicit TerminalHost(bool mute = false, bool terminalColors = false);
-    TerminalHost(int inputFd, int outputFd, bool mute = false, bool terminalColors = false);
+    explicit TerminalHost(HostServices services, bool terminalColors = false);
+    TerminalHost(HostServices services, int inputFd, int outputFd, bool terminalColors = false);
     ~TerminalHost() override;
 
     // Draws only what changed since the last call, centred in a larger
@@ -58,13 +55,10 @@ public:
     // only timer besides `seconds` is the wait for the rest of an escape
     // sequence.
     void idle(double seconds) override;
-    double secondsSinceMidnight() override;
-    double steadySeconds() override;
-    void startTone(double frequencyHz, double seconds) override;
-    void silence() override;
+    // The terminal's BEL.
     void bell() override;
-    PrinterResult printerSend(std::string_view bytes) override;
-    PrinterResult printerFinish() override;
+    // A stop signal came or the terminal went away.
+    bool stopRequested() override;
 
     // With this many keys waiting unread the host stops reading the
     // terminal, which holds the rest (a paste is not lost, only slowed).
@@ -99,11 +93,9 @@ private:
     int readFd_ = -1;          // the terminal opened again for this host alone, not blocking
     int writeFd_ = -1;         // (or a duplicate of the descriptor given, where it cannot be)
     bool readBlocks_ = false;  // readFd_ blocks: read only what FIONREAD says is there
-    SignalCatcher signals_;    // before curses and sound, so curses and sound find the game's handlers in place
-    std::optional<SoundOutput> sound_;  // none when muted
-    Spooler spooler_;
-    std::string enter_;  // the bytes that take the terminal's screen over
-    std::string leave_;  // and give it back
+    StopSignals signals_;      // before the terminal is taken over, so a crash can give it back
+    std::string enter_;        // the bytes that take the terminal's screen over
+    std::string leave_;        // and give it back
     std::string bell_;
     termios shellModes_{};  // the terminal's modes before the game
     termios gameModes_{};

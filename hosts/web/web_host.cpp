@@ -47,7 +47,7 @@ double pageNow() { return emscripten_get_now() / 1000.0; }
 
 }  // namespace
 
-WebHost::WebHost() : pixels_(kScreenBytes) {}
+WebHost::WebHost(HostServices services) : Host(services), pixels_(kScreenBytes) {}
 
 // Draw the grid when it is new; blinking text follows the steady clock's beat.
 void WebHost::present(const CellGrid& cells) {
@@ -93,27 +93,33 @@ void WebHost::idle(double seconds) {
     }
 }
 
-double WebHost::secondsSinceMidnight() { return pageSecondsSinceMidnight(); }
+void WebHost::bell() {}
 
-double WebHost::steadySeconds() { return pageNow(); }
+bool WebHost::stopRequested() { return false; }
 
-void WebHost::startTone(double frequencyHz, double seconds) { pageTone(frequencyHz, seconds); }
+double PageClock::secondsSinceMidnight() { return pageSecondsSinceMidnight(); }
 
-void WebHost::silence() { pageSilence(); }
+double PageClock::steadySeconds() { return pageNow(); }
 
-// The PC's beep, queued like any tone.
-void WebHost::bell() { pageTone(kBellFrequencyHz, kBellSeconds); }
+void PageTones::startTone(double frequencyHz, double seconds) { pageTone(frequencyHz, seconds); }
 
-PrinterResult WebHost::printerSend(std::string_view bytes) {
-    printJob_ += bytes;
+void PageTones::silence() { pageSilence(); }
+
+bool PageTones::bell() {
+    pageTone(kBellFrequencyHz, kBellSeconds);
+    return true;
+}
+
+PrinterResult PagePrinter::send(std::string_view bytes) {
+    job_ += bytes;
     return {};
 }
 
 // The whole form at once, so the dialog shows one page.
-PrinterResult WebHost::printerFinish() {
-    if (printJob_.empty()) return {};
-    pagePrint(printJob_.data(), static_cast<int>(printJob_.size()));
-    printJob_.clear();
+PrinterResult PagePrinter::finish(const StopRequested&) {
+    if (job_.empty()) return {};
+    pagePrint(job_.data(), static_cast<int>(job_.size()));
+    job_.clear();
     return {};
 }
 

@@ -7,9 +7,37 @@
 
 namespace kazoot {
 
+// The page's clocks: the browser's time of day and performance.now().
+class PageClock : public Clock {
+public:
+    double secondsSinceMidnight() override;
+    double steadySeconds() override;
+};
+
+// Tones and the bell as square waves on the page's audio clock, back to back.
+class PageTones : public ToneOutput {
+public:
+    void startTone(double frequencyHz, double seconds) override;
+    void silence() override;
+    // The PC's beep, queued like any tone.
+    bool bell() override;
+};
+
+// Print jobs through the browser's print dialog: lines are kept until the
+// job is finished, then shown as a plain page. A browser cannot report a
+// printer failure, so both always report ok, and finish never waits.
+class PagePrinter : public Printer {
+public:
+    PrinterResult send(std::string_view bytes) override;
+    PrinterResult finish(const StopRequested& stopRequested) override;
+
+private:
+    std::string job_;  // bytes of the job being printed
+};
+
 // The host of the web page: the grid drawn on the page's canvas through the
-// rasterizer, keys from the page's keyboard events, tones as square waves on
-// the page's audio clock, print jobs through the browser's print dialog.
+// rasterizer, keys from the page's keyboard events; the page's clock, tones
+// and printer are the services it is given.
 //
 // The page's script (web/page.js) holds the other half: it turns keyboard
 // events into PC keys (through webKeyFor) and keeps them in a queue, owns the
@@ -18,7 +46,7 @@ namespace kazoot {
 // event loop until its deadline, a key or the next blink of the screen.
 class WebHost : public Host {
 public:
-    WebHost();
+    explicit WebHost(HostServices services);
 
     // Draws the grid when it differs from what the canvas shows.
     void present(const CellGrid& cells) override;
@@ -29,17 +57,10 @@ public:
     // one, so a tab left alone costs next to nothing). Blinking text is
     // redrawn on its beat meanwhile.
     void idle(double seconds) override;
-    double secondsSinceMidnight() override;
-    double steadySeconds() override;
-    // Tones and the bell queue on the page's audio clock, back to back.
-    void startTone(double frequencyHz, double seconds) override;
-    void silence() override;
+    // Nothing: the page's bell is a tone.
     void bell() override;
-    // Lines are kept until the job is finished, then shown in the browser's
-    // print dialog as a plain page. A browser cannot report a printer
-    // failure, so both always report ok.
-    PrinterResult printerSend(std::string_view bytes) override;
-    PrinterResult printerFinish() override;
+    // Never: the page ends the game only by closing.
+    bool stopRequested() override;
 
 private:
     void draw();
@@ -49,7 +70,6 @@ private:
     bool blinking_ = false;   // shown_ looks different in the two blink phases
     bool blinkOn_ = true;     // the phase the canvas shows
     RgbaImage pixels_;        // the canvas's picture, kScreenBytes
-    std::string printJob_;    // bytes of the job being printed
 };
 
 }  // namespace kazoot

@@ -28,7 +28,10 @@ EM_JS(int, pageWantsInstantComputer, (), { return new URLSearchParams(location.s
 // The game on the page: from the opening picture to the menu's quit key. The
 // host lives only inside this function.
 [[noreturn]] void playOnPage() {
-    kazoot::WebHost host;
+    kazoot::PageClock clock;
+    kazoot::PageTones tones;
+    kazoot::PagePrinter printer;
+    kazoot::WebHost host({clock, tones, printer});
     kazoot::Console console(host);
     console.setImageFolder(kImageFolder);
     kazoot::GameState state;

@@ -16,7 +16,6 @@
 
 #include "console/program_exit.h"
 #include "console/raster.h"
-#include "hosts/clock/clock.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_layout.h"
@@ -31,16 +30,6 @@ namespace {
 constexpr int kLargestSidePixels = 16384;
 // How much of an environment value a message shows.
 constexpr std::size_t kShownValueLimit = 200;
-
-// The one line that says why a stop signal ended the game.
-ProgramExit exitForSignal(int signal) {
-    const int status = 128 + signal;  // the shell's convention for a death by signal
-    switch (signal) {
-        case SIGINT: return {status, "Kazoot was interrupted (Ctrl+C)."};
-        case SIGTERM: return {status, "Kazoot was ended by a termination signal."};
-        default: return {status, "Kazoot lost its terminal."};
-    }
-}
 
 std::runtime_error sdlFailure(const std::string& what) {
     return std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
@@ -193,10 +182,10 @@ struct WindowHost::Sdl {
     Sdl& operator=(const Sdl&) = delete;
 };
 
-WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::make_unique<Sdl>()) {
-    signals_.emplace();
-    if (!options_.mute) sound_.emplace();
-
+WindowHost::WindowHost(HostServices services, WindowOptions options)
+    : Host(services),
+      options_(options),
+      sdl_(std::make_unique<Sdl>()) {
     SDL_Rect usable{0, 0, kScreenWidthPixels, kScreenHeightPixels};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const WindowSize size = firstWindowSize(usable.w, usable.h, options_.pcAspect);
@@ -216,6 +205,8 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
         // The X window's own changes of size, which SDL does not pass on
         // when it already believes the new size (fullscreen).
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    } else {
+        signalEvents_.emplace(signals_.wakeFd());
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -223,15 +214,12 @@ WindowHost::WindowHost(WindowOptions options) : options_(options), sdl_(std::mak
     draw();
 }
 
-WindowHost::~WindowHost() {
-    sound_.reset();
-    signals_.reset();
-}
+WindowHost::~WindowHost() { signalEvents_.reset(); }
 
 // End the game if a stop signal came, Ctrl+C was struck or the window closed.
 void WindowHost::throwIfStopped() const {
-    if (const int signal = signals_->pendingStop()) throw exitForSignal(signal);
-    if (interrupted_) throw exitForSignal(SIGINT);
+    if (const int signal = signals_.pendingStop()) throw exitForSignal(signal, PlayedIn::window);
+    if (interrupted_) throw exitForSignal(SIGINT, PlayedIn::window);
     if (closed_) throw ProgramExit{0, {}};
 }
 
@@ -251,9 +239,9 @@ bool WindowHost::waitForEvents(int timeoutMs) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(display) > 0) return true;
         lookFirst_ = false;
     }
-    pollfd wake[2] = {{x11Fd_, POLLIN, 0}, {signals_->wakeFd(), POLLIN, 0}};
+    pollfd wake[2] = {{x11Fd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
     const int ready = ::poll(wake, 2, timeoutMs);
-    if (ready > 0 && (wake[1].revents & POLLIN) != 0) signals_->drainWake();
+    if (ready > 0 && (wake[1].revents & POLLIN) != 0) signals_.drainWake();
     return ready != 0;  // an interrupted sleep looks again
 }
 
@@ -473,7 +461,7 @@ void WindowHost::drawParts(const std::vector<SDL_Rect>& parts) {
 
 void WindowHost::present(const CellGrid& cells) {
     throwIfStopped();
-    const bool blinkOn = blinkShownAt(steadySeconds());
+    const bool blinkOn = blinkShownAt(clock().steadySeconds());
     if (haveShown_ && cells == shown_ && (!blinkMatters_ || blinkOn == shownBlinkOn_)) return;
     shown_ = cells;
     haveShown_ = true;
@@ -496,7 +484,7 @@ std::optional<HostKey> WindowHost::pollKey() {
 
 void WindowHost::idle(double seconds) {
     throwIfStopped();
-    double now = steadySeconds();
+    double now = clock().steadySeconds();
     const std::uint64_t queuedBefore = keysQueued_;
     const double deadline = now + std::max(seconds, 0.0);
     for (;;) {
@@ -511,32 +499,21 @@ void WindowHost::idle(double seconds) {
             !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
         throwIfStopped();
         if (keysQueued_ != queuedBefore) return;  // a new key; one already waiting does not end the idle
-        now = steadySeconds();
+        now = clock().steadySeconds();
     }
 }
 
-// Local time of day in seconds since midnight, with its fraction.
-double WindowHost::secondsSinceMidnight() { return localSecondsSinceMidnight(); }
+void WindowHost::bell() {}
 
-// Seconds on the monotonic clock.
-double WindowHost::steadySeconds() { return monotonicSeconds(); }
-
-void WindowHost::startTone(double frequencyHz, double seconds) {
-    if (sound_) sound_->tone(frequencyHz, seconds);
+// Keep the window alive while the game is held elsewhere (a print job):
+// events taken, a changed window redrawn, the blink turned.
+bool WindowHost::stopRequested() {
+    takeEvents(false, 0);
+    eventsSeenEmpty_ = false;
+    const bool blinkOn = blinkShownAt(clock().steadySeconds());
+    if (blinkMatters_ && blinkOn != shownBlinkOn_) updateScreen(blinkOn);
+    return signals_.pendingStop() != 0 || interrupted_ || closed_;
 }
-
-void WindowHost::silence() {
-    if (sound_) sound_->silence();
-}
-
-// The bell through the sound card; a window has no bell of its own.
-void WindowHost::bell() {
-    if (sound_) sound_->bell();
-}
-
-PrinterResult WindowHost::printerSend(std::string_view bytes) { return spooler_.send(bytes); }
-
-PrinterResult WindowHost::printerFinish() { return spooler_.finish(); }
 
 WindowPicture WindowHost::picture() {
     SDL_Surface* surface = windowSurface();

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "console/host.h"
-#include "hosts/sound/sound.h"
-#include "hosts/spooler/spooler.h"
+#include "hosts/signals/stop_signals.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/window_layout.h"
 #include "hosts/window/window_signals.h"
@@ -20,7 +19,6 @@ namespace kazoot {
 
 // How the window starts.
 struct WindowOptions {
-    bool mute = false;        // no tones and no bell; the sound card is not opened
     bool pcAspect = false;    // draw the screen 4:3, as the PC's monitor showed it
     bool fullscreen = false;  // start on the whole display
 };
@@ -45,22 +43,24 @@ void showStopReason(const std::string& reason);
 
 // The host in a window of its own through SDL2's video: the grid drawn as
 // the VGA draws text mode 3 (console/raster.h), placed as placeScreen says
-// (window_layout.h) with sharp square pixels; keys from the window; tones
-// through SoundOutput and print jobs through the spooler, as the terminal
-// host has them.
+// (window_layout.h) with sharp square pixels; keys from the window. The
+// clock, tones and printer are the services it is given, as the terminal
+// host is; a window has no bell of its own.
 //
 // Alt+Enter and F11 switch between the window and the whole display; the
 // mouse pointer is hidden over the window. Ctrl+C in the window, SIGINT,
 // SIGTERM and SIGHUP end the game: the next present, pollKey or idle throws
 // ProgramExit (status 128 + the signal, Ctrl+C counting as SIGINT). Closing
-// the window ends it with status 0, as the menu's quit does. There is one
-// WindowHost at a time.
+// the window ends it with status 0, as the menu's quit does. While a print
+// job is out, stopRequested keeps the window drawn and sees those stops.
+// There is one WindowHost at a time.
 class WindowHost : public Host {
 public:
     // Opens the window. Throws std::runtime_error when there is no display
     // or SDL cannot draw on it: unless SDL_VIDEODRIVER names a driver, only
-    // a display that shows the window (X11 or Wayland) will do.
-    explicit WindowHost(WindowOptions options = {});
+    // a display that shows the window (X11 or Wayland) will do. Build the
+    // services first: they outlive the host.
+    explicit WindowHost(HostServices services, WindowOptions options = {});
     ~WindowHost() override;
 
     // Draws only when the grid differs from what is shown.
@@ -71,13 +71,12 @@ public:
     // stop signal arrives, waking on the way only to turn the blink when
     // blinking text is on the screen and to redraw a window that changed.
     void idle(double seconds) override;
-    double secondsSinceMidnight() override;
-    double steadySeconds() override;
-    void startTone(double frequencyHz, double seconds) override;
-    void silence() override;
+    // Nothing: a window has no bell but the tone output's.
     void bell() override;
-    PrinterResult printerSend(std::string_view bytes) override;
-    PrinterResult printerFinish() override;
+    // Takes the window's events (a window that changed is redrawn, the blink
+    // turns) and says whether a stop signal came, Ctrl+C was struck or the
+    // window was closed.
+    bool stopRequested() override;
 
     // The window's whole drawing area as it stands: the screen and its black
     // bars. For tests and screenshots.
@@ -110,9 +109,8 @@ private:
     void* x11Display_ = nullptr;  // the X connection when SDL draws through X11
     int x11Fd_ = -1;
     unsigned long x11Window_ = 0;  // the window's X id then
-    std::optional<WindowSignals> signals_;
-    std::optional<SoundOutput> sound_;
-    Spooler spooler_;
+    StopSignals signals_;
+    std::optional<SignalEvents> signalEvents_;  // for SDL's own wait, where the host does not sleep on X
     std::deque<HostKey> keys_;
     std::uint64_t keysQueued_ = 0;  // keys ever queued, so an idle sees a new one
     ScreenPlace place_;             // where the screen was last drawn in the surface

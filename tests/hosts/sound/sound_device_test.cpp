@@ -123,7 +123,7 @@ TEST(SoundDevice, NoDeviceStaysSilentAndPrintsNothing) {
             available = sound.available();
             if (!available) {
                 bellRang = sound.bell();
-                sound.tone(1000, kTick);
+                sound.startTone(1000, kTick);
                 sound.silence();
             }
         });
@@ -183,8 +183,8 @@ TEST(SoundDevice, CardOpensAtTheFirstToneAndClosesAfterASilence) {
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE("run of tones " + std::to_string(run));
             const auto queued = Clock::now();
-            sound.tone(1000, kTick);
-            sound.tone(1300, kTick);
+            sound.startTone(1000, kTick);
+            sound.startTone(1300, kTick);
             ASSERT_TRUE(comesTrue(sdlAudioRuns)) << "the card did not open";
             ASSERT_TRUE(comesTrue([] { return !sdlAudioRuns(); })) << "the card stayed open";
             const double openSeconds = std::chrono::duration<double>(Clock::now() - queued).count();
@@ -213,8 +213,8 @@ TEST(SoundDevice, OpeningTheCardNeverHoldsTheGame) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         SoundOutput sound;
         const auto start = Clock::now();
-        sound.tone(1000, kTick);
-        sound.tone(1300, kTick);
+        sound.startTone(1000, kTick);
+        sound.startTone(1300, kTick);
         const double toneSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_LT(toneSeconds, 0.02) << "the tones waited for the card";
         EXPECT_EQ(sound.bell(), c.opens);
@@ -252,7 +252,7 @@ TEST(SoundDevice, SoundLibrariesNeverWriteToStandardError) {
         {
             SoundOutput sound;
             sound.available();
-            sound.tone(1000, kTick);
+            sound.startTone(1000, kTick);
             sound.bell();
         }
         const char last[] = "Kazoot was interrupted (Ctrl+C).\n";
@@ -315,7 +315,7 @@ TEST(SoundDevice, RollComesOutAsFiveTonesOfATickEach) {
         };
         for (int k = 0; k < 5; ++k) {
             if (k > 0) std::this_thread::sleep_until(at(k * kTick - kTick / 2));
-            sound.tone(roll[k], kTick);
+            sound.startTone(roll[k], kTick);
         }
         // The disk driver writes at the pace of a real card.
         std::this_thread::sleep_until(at(5 * kTick + 0.3));

@@ -72,13 +72,13 @@ TEST_F(SpoolerTest, HandsEachJobWholeToLpOnItsStandardInput) {
     ASSERT_EQ(spooler.send(first).status, PrinterStatus::ok);
     ASSERT_EQ(spooler.send(second).status, PrinterStatus::ok);
     EXPECT_FALSE(exists("job")) << "nothing goes to the spooler before the job is finished";
-    const PrinterResult result = spooler.finish();
+    const PrinterResult result = spooler.finish({});
     EXPECT_EQ(result.status, PrinterStatus::ok) << result.detail;
     EXPECT_EQ(contents("job"), first + second);
 
     // The next job is a job of its own, not the first one again.
     ASSERT_EQ(spooler.send("SUGGESTIONS:\r\n").status, PrinterStatus::ok);
-    EXPECT_EQ(spooler.finish().status, PrinterStatus::ok);
+    EXPECT_EQ(spooler.finish({}).status, PrinterStatus::ok);
     EXPECT_EQ(contents("job"), "SUGGESTIONS:\r\n");
 }
 
@@ -99,7 +99,7 @@ TEST_F(SpoolerTest, TakesLpBeforeLprAndLprWhenThereIsNoLp) {
         if (c.withLpr) recordingSpooler("lpr", "from-lpr");
         Spooler spooler;
         ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
-        ASSERT_EQ(spooler.finish().status, PrinterStatus::ok);
+        ASSERT_EQ(spooler.finish({}).status, PrinterStatus::ok);
         EXPECT_EQ(contents(c.expected), "form\r\n");
         EXPECT_EQ(exists("from-lp") + exists("from-lpr"), 1) << "one spooler per job";
     }
@@ -112,7 +112,7 @@ TEST_F(SpoolerTest, NoSpoolerOnPathIsUnavailableAtTheFirstSend) {
     const PrinterResult result = spooler.send("Last Name:\r\n");
     EXPECT_EQ(result.status, PrinterStatus::unavailable);
     EXPECT_NE(result.detail.find("lp"), std::string::npos) << result.detail;
-    EXPECT_EQ(spooler.finish().status, PrinterStatus::ok) << "no job was opened";
+    EXPECT_EQ(spooler.finish({}).status, PrinterStatus::ok) << "no job was opened";
 }
 
 TEST_F(SpoolerTest, EachFailureOfTheSpoolerIsReportedWithItsReason) {
@@ -139,7 +139,7 @@ TEST_F(SpoolerTest, EachFailureOfTheSpoolerIsReportedWithItsReason) {
 
         Spooler spooler;
         ASSERT_EQ(spooler.send(bigJob).status, PrinterStatus::ok);
-        const PrinterResult result = spooler.finish();
+        const PrinterResult result = spooler.finish({});
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.detail.find(c.detailHas), std::string::npos) << result.detail;
         EXPECT_EQ(result.detail.find('\033'), std::string::npos) << "the spooler's escapes are not repeated";
@@ -151,7 +151,7 @@ TEST_F(SpoolerTest, EachFailureOfTheSpoolerIsReportedWithItsReason) {
         sigset_t pending;
         sigpending(&pending);
         EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
-        EXPECT_EQ(spooler.finish().status, PrinterStatus::ok) << "a failed job is closed";
+        EXPECT_EQ(spooler.finish({}).status, PrinterStatus::ok) << "a failed job is closed";
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(SpoolerTest, NothingTheSpoolerWritesReachesTheGamesOutput) {
     ::dup2(terminal, 2);
     Spooler spooler;
     spooler.send("form\r\n");
-    const PrinterResult result = spooler.finish();
+    const PrinterResult result = spooler.finish({});
     ::dup2(saved1, 1);
     ::dup2(saved2, 2);
     ::close(saved1);
@@ -199,7 +199,7 @@ TEST_F(SpoolerTest, SpoolerStartsInASessionOfItsOwnWithNoSignalsBlockedOrIgnored
 
     Spooler spooler;
     spooler.send("form\r\n");
-    const PrinterResult result = spooler.finish();
+    const PrinterResult result = spooler.finish({});
 
     sigaction(SIGPIPE, &savedPipe, nullptr);
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -277,10 +277,10 @@ TEST_F(SpoolerTest, StopRequestEndsTheWaitAndTheSpoolersProcessGroup) {
         pthread_sigmask(c.blockTerminate ? SIG_BLOCK : SIG_SETMASK, c.blockTerminate ? &terminateOnly : nullptr,
                         &savedMask);
 
-        Spooler spooler([&] { return terminateCaught != 0 || exists("started"); }, 20.0);
+        Spooler spooler(20.0);
         ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
         const auto start = Clock::now();
-        const PrinterResult result = spooler.finish();
+        const PrinterResult result = spooler.finish([&] { return terminateCaught != 0 || exists("started"); });
         const double seconds = secondsSince(start);
 
         sigset_t maskAfter;
@@ -306,16 +306,16 @@ TEST_F(SpoolerTest, SpoolerSlowerThanTheLimitIsATimeoutAndIsEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         spooler("lp", c.body);
-        Spooler spooler({}, 0.3);
+        Spooler spooler(0.3);
         ASSERT_EQ(spooler.send(std::string(1 << 20, 'x')).status, PrinterStatus::ok);
         const auto start = Clock::now();
-        const PrinterResult result = spooler.finish();
+        const PrinterResult result = spooler.finish({});
         EXPECT_LT(secondsSince(start), 5.0);
         EXPECT_EQ(result.status, PrinterStatus::timeout) << result.detail;
         EXPECT_NE(result.detail.find("within 0.3 seconds"), std::string::npos) << result.detail;
         EXPECT_TRUE(ended(pidIn("spooler")));
     }
-    EXPECT_NE(Spooler({}, 0.3).finish().status, PrinterStatus::timeout) << "no job, nothing to wait for";
+    EXPECT_NE(Spooler(0.3).finish({}).status, PrinterStatus::timeout) << "no job, nothing to wait for";
 }
 
 TEST_F(SpoolerTest, SpoolerThatExitsIsDoneWithThoughItsChildHoldsItsOutput) {
@@ -333,10 +333,10 @@ TEST_F(SpoolerTest, SpoolerThatExitsIsDoneWithThoughItsChildHoldsItsOutput) {
         SCOPED_TRACE(c.what);
         spooler("lp",
                 "cat >/dev/null; echo 'lp: held for later' >&2; sleep 1000 & echo $! > child; " + std::string(c.exit));
-        Spooler spooler({}, 20.0);
+        Spooler spooler(20.0);
         ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
         const auto start = Clock::now();
-        const PrinterResult result = spooler.finish();
+        const PrinterResult result = spooler.finish({});
         EXPECT_LT(secondsSince(start), 5.0) << "the game waited for the child";
         EXPECT_EQ(result.status, c.status) << result.detail;
         EXPECT_NE(result.detail.find(c.detailHas), std::string::npos) << result.detail;
@@ -370,7 +370,7 @@ TEST_F(SpoolerTest, ComplaintIsRepeatedAsPrintableTextOnly) {
         spooler("lp", std::string("cat >/dev/null; printf '") + c.printed + "' >&2; exit 1");
         Spooler spooler;
         ASSERT_EQ(spooler.send("form\r\n").status, PrinterStatus::ok);
-        const PrinterResult result = spooler.finish();
+        const PrinterResult result = spooler.finish({});
         const std::string expected = std::string("(exit status 1): ") + c.shown;
         ASSERT_GE(result.detail.size(), expected.size()) << result.detail;
         EXPECT_EQ(result.detail.substr(result.detail.size() - expected.size()), expected) << result.detail;

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "console/program_exit.h"
+#include "support/machine_services.h"
 
 namespace kazoot {
 namespace {
@@ -141,6 +142,7 @@ protected:
     }
 
     int slave_ = -1;
+    test::MachineServices services_;
 
 private:
     void readOutput() {
@@ -202,7 +204,7 @@ TEST_F(PtyTerminal, HomeEndAndArrowsArriveWhicheverSequenceTheTerminalSends) {
     };
     for (const char* term : {"tmux-256color", "xterm-256color", "xterm", "screen", "linux"}) {
         ::setenv("TERM", term, 1);
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         for (const Sequence& sequence : sequences) {
             SCOPED_TRACE(testing::Message() << "TERM=" << term << ", sequence ESC" << (sequence.bytes + 1));
             type(sequence.bytes);
@@ -213,7 +215,7 @@ TEST_F(PtyTerminal, HomeEndAndArrowsArriveWhicheverSequenceTheTerminalSends) {
 }
 
 TEST_F(PtyTerminal, KeysStruckWhileTheGameIsBusyComeInOrder) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     const std::string typed = "ab\r\177\033[D\303\251M\x13\x11";  // a, b, Return, DEL, Left, e acute, M, Ctrl+S, Ctrl+Q
     type(typed);
     waitForBytes(static_cast<int>(typed.size()));
@@ -224,7 +226,7 @@ TEST_F(PtyTerminal, KeysStruckWhileTheGameIsBusyComeInOrder) {
 }
 
 TEST_F(PtyTerminal, LoneEscapeArrivesWithoutTheUsualSecondsDelay) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     type("\033");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(nextKey(host), ordinary(27));
@@ -235,7 +237,7 @@ TEST_F(PtyTerminal, LoneEscapeArrivesWithoutTheUsualSecondsDelay) {
 }
 
 TEST_F(PtyTerminal, PresentSendsNothingForAnUnchangedGridAndLittleForOneCell) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     CellGrid grid{};
     grid.fill(static_cast<Cell>(0x1F00 | 'x'));  // x in bright white on blue
     host.present(grid);
@@ -268,7 +270,7 @@ TEST_F(PtyTerminal, BlinkingCellsAreSentBlinkingInTheVgasColoursOrTheTerminalsOw
         } else {
             ::unsetenv("COLORTERM");
         }
-        TerminalHost host(slave_, slave_, false, c.terminalColors);
+        TerminalHost host(services_.forHost(), slave_, slave_, c.terminalColors);
         CellGrid grid{};
         host.present(grid);
         takeOutput();
@@ -288,7 +290,7 @@ TEST_F(PtyTerminal, StopSignalsEndTheGameWithTheShellsStatus) {
     };
     for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
         SCOPED_TRACE(c.signal);
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         EXPECT_EQ(host.pollKey(), std::nullopt);
         std::raise(c.signal);
         try {
@@ -302,7 +304,7 @@ TEST_F(PtyTerminal, StopSignalsEndTheGameWithTheShellsStatus) {
 }
 
 TEST_F(PtyTerminal, AClosedTerminalEndsTheGameInsteadOfSpinning) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     host.present(CellGrid{});
     hangUp();
     const auto start = std::chrono::steady_clock::now();
@@ -319,15 +321,15 @@ TEST_F(PtyTerminal, AClosedTerminalEndsTheGameInsteadOfSpinning) {
 }
 
 TEST_F(PtyTerminal, TimeOfDayIsTheLocalTime) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     const char* zone = std::getenv("TZ");
     const std::optional<std::string> savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
     ::setenv("TZ", "UTC0", 1);
     ::tzset();
-    const double utc = host.secondsSinceMidnight();
+    const double utc = host.clock().secondsSinceMidnight();
     ::setenv("TZ", "<+05>-5", 1);  // five hours east of Greenwich
     ::tzset();
-    const double east = host.secondsSinceMidnight();
+    const double east = host.clock().secondsSinceMidnight();
     if (savedZone) {
         ::setenv("TZ", savedZone->c_str(), 1);
     } else {
@@ -343,7 +345,7 @@ TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
     termios before{};
     ASSERT_EQ(::tcgetattr(slave_, &before), 0);
     {
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         host.present(CellGrid{});
         termios during{};
         ASSERT_EQ(::tcgetattr(slave_, &during), 0);
@@ -361,7 +363,7 @@ TEST_F(PtyTerminal, TheTerminalModesComeBackAfterTheGame) {
 }
 
 TEST_F(PtyTerminal, AFullKeyQueueLeavesTheRestInTheTerminalAndLosesNothing) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     const int typed = 3000;
     type(std::string(typed, 'a') + "\r");
     waitForBytes(typed + 1);
@@ -375,7 +377,7 @@ TEST_F(PtyTerminal, AFullKeyQueueLeavesTheRestInTheTerminalAndLosesNothing) {
 }
 
 TEST_F(PtyTerminal, AnEndlessIdleSleepsUntilAKeyWithNoWakeUpMeanwhile) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     host.present(CellGrid{});
     std::thread typist([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the player, not the test, waits
@@ -395,7 +397,7 @@ TEST_F(PtyTerminal, AnEndlessIdleSleepsUntilAKeyWithNoWakeUpMeanwhile) {
 }
 
 TEST_F(PtyTerminal, ATimedIdleEndsOnTimeAndAStopSignalEndsAnEndlessOne) {
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     const auto start = std::chrono::steady_clock::now();
     host.idle(0.2);
     const double slept = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -418,7 +420,7 @@ TEST_F(PtyTerminal, ATimedIdleEndsOnTimeAndAStopSignalEndsAnEndlessOne) {
 TEST_F(PtyTerminal, AStopEndsTheGameWithinASecondWhileTheTerminalDoesNotRead) {
     termios before{};
     ASSERT_EQ(::tcgetattr(slave_, &before), 0);
-    std::optional<TerminalHost> host(std::in_place, slave_, slave_);
+    std::optional<TerminalHost> host(std::in_place, services_.forHost(), slave_, slave_);
     host->present(CellGrid{});
     stopReadingOutput();
     std::atomic<bool> sent{false};
@@ -459,7 +461,7 @@ TEST_F(PtyTerminal, TheTerminalsOwnSizeCountsNotLinesAndColumns) {
         SCOPED_TRACE(testing::Message() << "LINES=" << c.lines << " COLUMNS=" << c.columns);
         ::setenv("LINES", c.lines, 1);
         ::setenv("COLUMNS", c.columns, 1);
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         CellGrid grid;
         grid.fill(static_cast<Cell>(0x1E00 | 'k'));
         host.present(grid);
@@ -478,7 +480,7 @@ TEST_F(PtyTerminal, TheTerminalsOwnSizeCountsNotLinesAndColumns) {
 
 TEST_F(PtyTerminal, NoColorDrawsWithoutColours) {
     ::setenv("NO_COLOR", "1", 1);
-    TerminalHost host(slave_, slave_);
+    TerminalHost host(services_.forHost(), slave_, slave_);
     CellGrid grid;
     for (std::size_t k = 0; k < grid.size(); ++k) grid[k] = static_cast<Cell>((k % 128) << 8 | 'z');
     host.present(grid);
@@ -500,7 +502,7 @@ TEST_F(PtyTerminal, AHugeTerminalCostsNoMoreThanTheGamesScreen) {
     ::getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     {
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         CellGrid grid;
         grid.fill(static_cast<Cell>(0x1E00 | 'k'));
         host.present(grid);
@@ -515,7 +517,7 @@ TEST_F(PtyTerminal, AHugeTerminalCostsNoMoreThanTheGamesScreen) {
 TEST_F(PtyTerminal, AnUnusableTermIsQuotedPrintablyAndCutShort) {
     ::setenv("TERM", ("\033]0;owned\007" + std::string(120000, 'a')).c_str(), 1);
     try {
-        TerminalHost host(slave_, slave_);
+        TerminalHost host(services_.forHost(), slave_, slave_);
         ADD_FAILURE() << "the host took a terminal nobody describes";
     } catch (const std::runtime_error& error) {
         const std::string message = error.what();

@@ -20,6 +20,7 @@
 #include "console/program_exit.h"
 #include "console/raster.h"
 #include "hosts/window/window_layout.h"
+#include "support/machine_services.h"
 
 namespace kazoot {
 namespace {
@@ -70,7 +71,8 @@ protected:
         return {-1, {}};
     }
 
-    WindowHost host{WindowOptions{true, false, false}};
+    test::MachineServices services_;
+    WindowHost host{services_.forHost(), WindowOptions{false, false}};
 };
 
 // Whether the window shows the grid as the rasterizer draws it, placed as
@@ -78,10 +80,10 @@ protected:
 // block of its colour; at a fractional one each pixel the colour of the
 // screen pixel under it or a mix of it and its neighbours'.
 void expectShowsGrid(WindowHost& host, const CellGrid& grid) {
-    const bool before = blinkShownAt(host.steadySeconds());
+    const bool before = blinkShownAt(host.clock().steadySeconds());
     host.present(grid);
     const WindowPicture shown = host.picture();
-    if (blinkShownAt(host.steadySeconds()) != before) return;  // the blink turned while drawing
+    if (blinkShownAt(host.clock().steadySeconds()) != before) return;  // the blink turned while drawing
     const RgbaImage expected = rasterize(grid, before);
     const auto at = [&expected](int x, int y, int channel) {
         x = std::clamp(x, 0, kScreenWidthPixels - 1);
@@ -162,9 +164,9 @@ TEST_F(WindowHostTest, RedrawsTheBlinkOnlyWhereBlinkingTextIsShown) {
     grid[0] = static_cast<Cell>(((0x80 | yellow) << 8) | 'K');  // a blinking K
     host.present(grid);
     // Across one half period the picture follows the blink phase.
-    const double start = host.steadySeconds();
+    const double start = host.clock().steadySeconds();
     host.idle(kBlinkHalfPeriodSeconds * 1.1);
-    const bool phase = blinkShownAt(host.steadySeconds());
+    const bool phase = blinkShownAt(host.clock().steadySeconds());
     const WindowPicture after = host.picture();
     const RgbaImage expected = rasterize(grid, phase);
     const ScreenPlace place = placeScreen(after.width, after.height, false);
@@ -178,7 +180,7 @@ TEST_F(WindowHostTest, RedrawsTheBlinkOnlyWhereBlinkingTextIsShown) {
             same = same && got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
         }
     }
-    EXPECT_GE(host.steadySeconds() - start, kBlinkHalfPeriodSeconds);
+    EXPECT_GE(host.clock().steadySeconds() - start, kBlinkHalfPeriodSeconds);
     EXPECT_TRUE(same) << "the K should be " << (phase ? "shown" : "hidden");
 }
 
@@ -216,10 +218,10 @@ TEST_F(WindowHostTest, AKeyAlreadyWaitingDoesNotEndAnIdle) {
         exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
         SDL_PushEvent(&exposed);
     });
-    const double start = host.steadySeconds();
+    const double start = host.clock().steadySeconds();
     host.idle(0.2);  // a timed hold that reads no keys, as the console's delay
     later.join();
-    EXPECT_GE(host.steadySeconds() - start, 0.2);
+    EXPECT_GE(host.clock().steadySeconds() - start, 0.2);
     EXPECT_EQ(host.pollKey(), (HostKey{false, 'b'}));
 }
 
@@ -306,7 +308,8 @@ private:
 // The reason the window does not open, empty if it does.
 std::string whyNoWindow() {
     try {
-        WindowHost host(WindowOptions{true, false, false});
+        test::MachineServices services;
+        WindowHost host(services.forHost());
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -350,11 +353,12 @@ TEST(WindowHostWithoutDisplay, OpensOnlyWhereAWindowShowsUnlessADriverIsNamed) {
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
+    test::MachineServices services;
     const char* before = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = before != nullptr ? before : "";
     ::setenv("SDL_VIDEODRIVER", "no-such-display", 1);
     try {
-        WindowHost host(WindowOptions{true, false, false});
+        WindowHost host(services.forHost(), WindowOptions{false, false});
         ADD_FAILURE() << "a window opened without a display";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("cannot open a window"), std::string::npos) << error.what();
@@ -366,7 +370,7 @@ TEST(WindowHostWithoutDisplay, SaysSoInsteadOfStarting) {
     }
     // The signal handling was given back: a second host can start.
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    EXPECT_NO_THROW(WindowHost(WindowOptions{true, false, false}));
+    EXPECT_NO_THROW(WindowHost(services.forHost(), WindowOptions{false, false}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-#include "hosts/terminal/terminal_signals.h"
+#include "hosts/signals/stop_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <termios.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +22,7 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t suspendAsked = 0;
+volatile std::sig_atomic_t wakeWriteFd = -1;
 bool installed = false;
 std::array<char, 512> crashReset{};
 volatile std::sig_atomic_t crashResetLength = 0;
@@ -29,7 +32,7 @@ int terminalIn = STDIN_FILENO;
 int terminalOut = STDOUT_FILENO;
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
-// Noted and acted on by the host; blocked but while it sleeps.
+// Noted and acted on by a terminal host; blocked but while it sleeps.
 constexpr std::array<int, 5> kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 // Ctrl+\ (SIGQUIT) asks for a core dump: it goes with the crashes, so the
 // terminal is put back before the process dies of it.
@@ -41,8 +44,16 @@ alignas(16) std::array<char, kAltStackBytes> altStack{};
 
 std::array<struct sigaction, kStopSignals.size() + kCrashSignals.size() + 2> previous{};
 
-// Note a stop signal for the host to act on.
-void onStop(int signal) { stopSignal = signal; }
+// Note a stop signal for the host to act on and wake a wait on descriptors;
+// write() is safe in a handler.
+void onStop(int signal) {
+    const int savedErrno = errno;
+    stopSignal = signal;
+    const char byte = 's';
+    if (wakeWriteFd >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(wakeWriteFd, &byte, 1);
+    errno = savedErrno;
+}
 
 // Note a change of the terminal's size.
 void onResize(int) { resized = 1; }
@@ -75,46 +86,52 @@ void onCrash(int signal) {
     ::raise(signal);  // blocked until this handler returns, then the default action
 }
 
+// Install `handler` for `signal`, keeping what was there in `saved`.
+void handle(int signal, void (*handler)(int), int flags, struct sigaction& saved) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal, &action, &saved);
+}
+
 }  // namespace
 
-SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
+StopSignals::StopSignals() { install(false); }
+
+StopSignals::StopSignals(SignalTerminal terminal) {
+    terminalIn = terminal.inputFd;
+    terminalOut = terminal.outputFd;
+    install(true);
+}
+
+// Set the handlers up; on a terminal also the crash handling, the resize
+// noting and the mask.
+void StopSignals::install(bool terminal) {
     if (installed) throw std::logic_error("signal handling is already set up");
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe for signals");
     installed = true;
+    terminal_ = terminal;
     stopSignal = 0;
     resized = 0;
     suspendAsked = 0;
     crashResetLength = 0;
-    terminalIn = inputFd;
-    terminalOut = outputFd;
-    haveShellModes = ::tcgetattr(inputFd, &shellModes) == 0;
+    wakeWriteFd = wake_[1];
 
+    std::size_t slot = 0;
+    for (int signal : kStopSignals) handle(signal, onStop, 0, previous[slot++]);
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &blockedBefore_);
+    waitMask_ = blockedBefore_;
+    if (!terminal) return;
+
+    haveShellModes = ::tcgetattr(terminalIn, &shellModes) == 0;
     stack_t stack{};
     stack.ss_sp = altStack.data();
     stack.ss_size = altStack.size();
     ::sigaltstack(&stack, nullptr);
-
-    std::size_t slot = 0;
-    for (int signal : kStopSignals) {
-        struct sigaction action {};
-        action.sa_handler = onStop;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, &previous[slot++]);
-    }
-    for (int signal : kCrashSignals) {
-        struct sigaction action {};
-        action.sa_handler = onCrash;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_ONSTACK;
-        ::sigaction(signal, &action, &previous[slot++]);
-    }
-    struct sigaction resize {};
-    resize.sa_handler = onResize;
-    sigemptyset(&resize.sa_mask);
-    ::sigaction(SIGWINCH, &resize, &previous[slot++]);
-    struct sigaction suspend {};
-    suspend.sa_handler = onSuspend;
-    sigemptyset(&suspend.sa_mask);
-    ::sigaction(SIGTSTP, &suspend, &previous[slot++]);
+    for (int signal : kCrashSignals) handle(signal, onCrash, SA_ONSTACK, previous[slot++]);
+    handle(SIGWINCH, onResize, 0, previous[slot++]);
+    handle(SIGTSTP, onSuspend, 0, previous[slot++]);
 
     const sigset_t noted = notedSignals();
     ::pthread_sigmask(SIG_BLOCK, &noted, &blockedBefore_);
@@ -122,47 +139,49 @@ SignalCatcher::SignalCatcher(int inputFd, int outputFd) {
     for (int signal : kNotedSignals) sigdelset(&waitMask_, signal);
 }
 
-SignalCatcher::~SignalCatcher() {
+StopSignals::~StopSignals() {
     // Let what is pending in while the game's handlers still only note it.
     ::pthread_sigmask(SIG_SETMASK, &blockedBefore_, nullptr);
     std::size_t slot = 0;
     for (int signal : kStopSignals) ::sigaction(signal, &previous[slot++], nullptr);
-    for (int signal : kCrashSignals) ::sigaction(signal, &previous[slot++], nullptr);
-    ::sigaction(SIGWINCH, &previous[slot++], nullptr);
-    ::sigaction(SIGTSTP, &previous[slot++], nullptr);
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);
+    if (terminal_) {
+        for (int signal : kCrashSignals) ::sigaction(signal, &previous[slot++], nullptr);
+        ::sigaction(SIGWINCH, &previous[slot++], nullptr);
+        ::sigaction(SIGTSTP, &previous[slot++], nullptr);
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+    }
+    wakeWriteFd = -1;
+    ::close(wake_[0]);
+    ::close(wake_[1]);
     installed = false;
 }
 
 // Bytes that put the terminal's screen back on a crash.
-void SignalCatcher::setCrashReset(std::string_view bytes) {
+void StopSignals::setCrashReset(std::string_view bytes) {
     crashResetLength = 0;
     const std::size_t length = std::min(bytes.size(), crashReset.size() - 1);
     std::memcpy(crashReset.data(), bytes.data(), length);
     crashResetLength = static_cast<std::sig_atomic_t>(length);
 }
 
-// The stop signal that arrived, 0 if none.
-int SignalCatcher::pendingStop() const { return stopSignal; }
+int StopSignals::pendingStop() const { return stopSignal; }
 
-// Whether the terminal changed size since the last call.
-bool SignalCatcher::takeResize() {
+bool StopSignals::takeResize() {
     if (resized == 0) return false;
     resized = 0;
     return true;
 }
 
-// Whether Ctrl+Z (SIGTSTP) came since the last call.
-bool SignalCatcher::takeSuspend() {
+bool StopSignals::takeSuspend() {
     if (suspendAsked == 0) return false;
     suspendAsked = 0;
     return true;
 }
 
 // Stop the process as SIGTSTP's default action does; back when it is continued.
-void SignalCatcher::stopProcess() {
+void StopSignals::stopProcess() {
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -175,6 +194,23 @@ void SignalCatcher::stopProcess() {
     ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::pthread_sigmask(SIG_BLOCK, &only, nullptr);
     ::sigaction(SIGTSTP, &noting, nullptr);
+}
+
+void StopSignals::drainWake() const {
+    char bytes[64];
+    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+ProgramExit exitForSignal(int signal, PlayedIn where) {
+    const int status = 128 + signal;
+    switch (signal) {
+        case SIGINT: return {status, "Kazoot was interrupted (Ctrl+C)."};
+        case SIGTERM: return {status, "Kazoot was ended by a termination signal."};
+        default:
+            return {status, where == PlayedIn::terminal ? "Kazoot lost its terminal."
+                                                        : "Kazoot stopped: the window's session ended."};
+    }
 }
 
 }  // namespace kazoot
