@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -291,6 +293,66 @@ TEST_F(SpoolerTest, StopRequestEndsTheWaitAndTheSpoolersProcessGroup) {
         EXPECT_LT(seconds, 5.0) << "the wait went on after the stop request";
         EXPECT_TRUE(ended(pidIn("spooler"))) << "the spooler is still running";
         EXPECT_TRUE(ended(pidIn("child"))) << "the spooler's child is still running";
+    }
+}
+
+// A stand-in for the terminal host's handling of Ctrl+\ (put the terminal
+// back, then die), in a forked game.
+constexpr int kQuitHandledStatus = 42;
+void handleQuit(int) { ::_exit(kQuitHandledStatus); }
+
+// Ctrl+\ (SIGQUIT) during a job: the spooler's group is ended as on any other
+// stop, and then the game does what it does with the signal. The game runs in
+// a child process, since the signal ends it.
+TEST_F(SpoolerTest, CtrlBackslashEndsTheSpoolersGroupBeforeTheGameActsOnIt) {
+    struct Case {
+        const char* how;
+        bool gameHandlesQuit;  // else SIGQUIT's default action, as in the window
+    };
+    const Case cases[] = {
+        {"the game dies of the signal's default action", false},
+        {"the game's own handler runs", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove(folder_ / "spooler");
+        spooler("lp", "sleep 1000 & echo $! > child; echo $$ > spooler; kill -QUIT $PPID; exec sleep 1000");
+        const pid_t game = ::fork();
+        ASSERT_GE(game, 0);
+        if (game == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            if (c.gameHandlesQuit) {
+                struct sigaction handler {};
+                handler.sa_handler = handleQuit;
+                sigemptyset(&handler.sa_mask);
+                sigaction(SIGQUIT, &handler, nullptr);
+            }
+            Spooler spooler(20.0);
+            spooler.send("form\r\n");
+            spooler.finish({});
+            ::_exit(0);  // the signal should have ended the game before this
+        }
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (::waitpid(game, &status, WNOHANG) == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (Clock::now() >= deadline) {
+            ::kill(game, SIGKILL);
+            ::waitpid(game, &status, 0);
+            ADD_FAILURE() << "the game did not end";
+        }
+        if (c.gameHandlesQuit) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kQuitHandledStatus) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << "status " << status;
+        }
+        const pid_t spoolerPid = pidIn("spooler");
+        ASSERT_GT(spoolerPid, 0);
+        EXPECT_TRUE(ended(spoolerPid)) << "the spooler is still running";
+        EXPECT_TRUE(ended(pidIn("child"))) << "the spooler's child is still running";
+        ::kill(-spoolerPid, SIGKILL);  // whatever is left of a failed case
     }
 }
 

@@ -251,17 +251,39 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheGameAsQuitting) {
     EXPECT_EQ(closed.message, "");
 }
 
-TEST_F(WindowHostTest, ATerminationSignalEndsAWaitWithoutEnd) {
-    std::thread later([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::raise(SIGTERM);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const ProgramExit ended = exitOf([&] { host.idle(std::numeric_limits<double>::infinity()); });
-    later.join();
-    EXPECT_EQ(ended.status, 128 + SIGTERM);
-    EXPECT_EQ(ended.message, "Kazoot was ended by a termination signal.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+// Each stop signal ends a wait without end at once, with a line that fits a
+// window: it has no terminal to lose.
+TEST(WindowHostSignals, EachStopSignalEndsAWaitWithoutEndInAWindowsWords) {
+    struct Case {
+        int signal;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SIGTERM, "Kazoot was ended by a termination signal."},
+        {SIGINT, "Kazoot was interrupted (Ctrl+C)."},
+        {SIGHUP, "Kazoot stopped: the window's session ended."},
+    };
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        test::MachineServices services;
+        WindowHost host(services.forHost());
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::raise(c.signal);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        ProgramExit ended{-1, {}};
+        try {
+            host.idle(std::numeric_limits<double>::infinity());
+        } catch (const ProgramExit& exit) {
+            ended = exit;
+        }
+        later.join();
+        EXPECT_EQ(ended.status, 128 + c.signal);
+        EXPECT_EQ(ended.message, c.message);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
 }
 
 }  // namespace
