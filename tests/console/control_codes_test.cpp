@@ -68,6 +68,7 @@ TEST(ControlCode, FormFeedClearsRowsOneTo24Only) {
     EXPECT_EQ(screenText(s.console, 10, 1, 4), "    ");
     EXPECT_EQ(screenText(s.console, 25, 1, 4), "keep");
     EXPECT_EQ(s.console.cursorRow(), 1);
+    EXPECT_EQ(s.console.rawCursorColumn(), 1);
 }
 
 TEST(ControlCode, BellCodeBeepsAndStoresNothing) {
