@@ -117,6 +117,9 @@ TEST_F(WinnerScreen, LaysOutTheWinnerAndThePlaces) {
         EXPECT_EQ(screenText(s.console, 7, 20, 42), row7) << test::dumpScreen(s.console);
         EXPECT_EQ(attributeAt(s.console, 7, 20), attr(lightBlue, black));
         EXPECT_EQ(attributeAt(s.console, 7, 61), attr(lightBlue, black));
+        if (!winner.empty()) {
+            EXPECT_EQ(attributeAt(s.console, 7, 60), attr(black, black)) << "the launcher closed";
+        }
         for (std::size_t k = 0; k < winner.size(); ++k) {
             const int column = c.firstBoxColumn + 2 * static_cast<int>(k);
             EXPECT_EQ(attributeAt(s.console, 7, column), attr(lightRed, red)) << column;
