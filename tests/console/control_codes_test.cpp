@@ -62,10 +62,12 @@ TEST(ControlCode, FormFeedClearsRowsOneTo24Only) {
     ScriptedConsole s;
     s.console.setCursor(25, 1);
     s.console.printText("keep", Ending::stay);
-    s.console.setCursor(10, 1);
-    s.console.printText("gone", Ending::stay);
+    for (int row : {1, 10, 24}) {
+        s.console.setCursor(row, 1);
+        s.console.printText("gone", Ending::stay);
+    }
     s.console.printText("\x0C", Ending::stay);
-    EXPECT_EQ(screenText(s.console, 10, 1, 4), "    ");
+    for (int row : {1, 10, 24}) EXPECT_EQ(screenText(s.console, row, 1, 4), "    ") << "row " << row;
     EXPECT_EQ(screenText(s.console, 25, 1, 4), "keep");
     EXPECT_EQ(s.console.cursorRow(), 1);
     EXPECT_EQ(s.console.rawCursorColumn(), 1);
