@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "console/console.h"
 #include "console/pc_colors.h"
@@ -158,11 +160,22 @@ TEST_F(WindowPrintTest, AskingWhetherToStopKeepsTheWindowDrawn) {
     WindowGame game;
     game.console.setCellAt(0, static_cast<Cell>(((0x80 | yellow) << 8) | 'K'));  // a blinking K
     game.console.present();
-    const WindowPicture before = game.host.picture();
-    const double toggle = nextBlinkToggle(game.host.clock().steadySeconds());
-    std::this_thread::sleep_for(std::chrono::duration<double>(toggle - game.host.clock().steadySeconds() + 0.01));
-    EXPECT_FALSE(game.host.stopRequested());
-    EXPECT_NE(game.host.picture().rgba, before.rgba) << "the blink did not turn";
+    Clock& clock = game.host.clock();
+    // Just past the blink's next turn, ask, and read the window back: the
+    // phase the picture shows then, and the picture.
+    const auto askAfterTheNextTurn = [&] {
+        const double turn = nextBlinkToggle(clock.steadySeconds());
+        std::this_thread::sleep_for(std::chrono::duration<double>(turn - clock.steadySeconds() + 0.01));
+        const bool phase = blinkShownAt(clock.steadySeconds());
+        EXPECT_FALSE(game.host.stopRequested());
+        return std::pair{phase, game.host.picture().rgba};
+    };
+    const auto [firstPhase, first] = askAfterTheNextTurn();
+    auto [secondPhase, second] = askAfterTheNextTurn();
+    // A sleep that overran a whole phase on a busy machine lands in the same one.
+    for (int k = 0; k < 3 && secondPhase == firstPhase; ++k) std::tie(secondPhase, second) = askAfterTheNextTurn();
+    ASSERT_NE(secondPhase, firstPhase);
+    EXPECT_NE(second, first) << "the blink did not turn while the game was held";
 }
 
 }  // namespace
