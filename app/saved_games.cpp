@@ -49,7 +49,10 @@ SavedGames::SavedGames(const StoreFolders& folders)
 void SavedGames::open(std::vector<std::string>& report) {
     std::string problem;
     switch (file_.lock(problem)) {
-        case SavedGameFile::Lock::held: saving_ = true; break;
+        case SavedGameFile::Lock::held:
+            saving_ = true;
+            saver_ = std::make_unique<BackgroundSaver>(file_);
+            break;
         case SavedGameFile::Lock::heldByAnother:
             report.push_back("kazoot: another Kazoot is playing on this account; the games of this one are not saved.");
             break;
@@ -75,25 +78,21 @@ std::optional<SavedGame> SavedGames::forResume(std::vector<std::string>& report)
 }
 
 // The first save of a new game keeps a saved game it finds from before.
-void SavedGames::save(const std::string& savedGame) {
+void SavedGames::save(const std::function<void(SavedGame&)>& fill) {
     if (!saving_) return;
     if (!ours_) {
         ours_ = true;
+        saver_->finish();  // the last game's removal first
         const std::string kept = file_.setAside("replaced");
         if (!kept.empty())
             later_.push_back("kazoot: a new game began, so the saved game from before was kept as " + kept + ".");
     }
-    std::string problem;
-    if (!file_.write(savedGame, problem)) {
-        if (later_.empty() || later_.back().find(problem) == std::string::npos) {
-            later_.push_back("kazoot: the game could not be saved: " + problem + ".");
-        }
-    }
+    saver_->save(fill);
 }
 
 void SavedGames::discard() {
     if (!saving_ || !ours_) return;
-    file_.remove();
+    saver_->remove();
     ours_ = false;
 }
 
@@ -108,6 +107,10 @@ void SavedGames::record(const std::string& historyLine) {
 // A saved game that waits is read once more, so a broken one is said now.
 std::vector<std::string> SavedGames::atExit() {
     std::vector<std::string> lines = later_;
+    if (saver_) {
+        const std::string problem = saver_->finish();
+        if (!problem.empty()) lines.push_back("kazoot: the game could not be saved: " + problem + ".");
+    }
     if (saving_ && file_.exists()) {
         SavedGameFile::Loaded loaded = file_.load();
         if (!loaded.report.empty()) lines.push_back(loaded.report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +27,13 @@ public:
     // there is none or it could not be read (that file is set aside).
     std::optional<SavedGame> forResume(std::vector<std::string>& report);
 
-    void save(const std::string& savedGame) override;
+    void save(const std::function<void(SavedGame&)>& fill) override;
     void discard() override;
     void record(const std::string& historyLine) override;
 
-    // The lines for the end of the program: what could not be saved, and
-    // whether a saved game waits with how to go on with it.
+    // The lines for the end of the program, once every save asked for is on
+    // the disk: what could not be saved, and whether a saved game waits with
+    // how to go on with it.
     std::vector<std::string> atExit();
 
     // Whether the games of this run are saved.
@@ -39,6 +41,7 @@ public:
 
 private:
     SavedGameFile file_;
+    std::unique_ptr<BackgroundSaver> saver_;  // once the lock is held
     std::filesystem::path history_;
     bool saving_ = false;
     bool ours_ = false;  // the saved game on disk is the game this run plays

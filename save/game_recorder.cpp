@@ -52,7 +52,13 @@ SeatTally& GameRecorder::current(const GameState& state) {
 }
 
 void GameRecorder::save(const GameState& state, const Console& console) {
-    store_.save(encodeSavedGame(SavedGame{state, tally_, console.randomState(), rolledThisTurn_, console.cells()}));
+    store_.save([&](SavedGame& game) {
+        game.state = state;
+        game.tally = tally_;
+        game.randomState = console.randomState();
+        game.rolledThisTurn = rolledThisTurn_;
+        game.screen = console.cells();
+    });
 }
 
 // The winner is the first seat with the highest total, as the winner screen ranks them.

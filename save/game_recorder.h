@@ -18,8 +18,10 @@ public:
     GameStore& operator=(const GameStore&) = delete;
     virtual ~GameStore() = default;
 
-    // Replace the saved game with these bytes.
-    virtual void save(const std::string& savedGame) = 0;
+    // Replace the saved game with the one `fill` writes into the game it is
+    // handed: the store's own, so that the game is copied once, and may be
+    // written out later, away from the move.
+    virtual void save(const std::function<void(SavedGame&)>& fill) = 0;
     // The game is over: no saved game is left.
     virtual void discard() = 0;
     // Add one finished game to the history.

@@ -62,12 +62,45 @@ public:
     bool atEnd() { return peek() == '\0' && at_ >= text_.size(); }
 
     std::string string() {
-        expect('"');
         std::string out;
+        stringInto(out);
+        return out;
+    }
+
+    // A string into `out`, reusing its room.
+    void stringInto(std::string& out) {
+        if (const std::optional<std::string_view> plain = plainString()) {
+            out.assign(*plain);
+            return;
+        }
+        escapedInto(out);
+    }
+
+    // A string as it stands in the text, when it holds no escape (most do);
+    // nullopt, having taken nothing, when it does.
+    std::optional<std::string_view> plainString() {
+        expect('"');
+        for (std::size_t k = at_; k < text_.size(); ++k) {
+            const char ch = text_[k];
+            if (ch == '"') {
+                const std::string_view plain = text_.substr(at_, k - at_);
+                at_ = k + 1;
+                return plain;
+            }
+            if (ch == '\\' || static_cast<unsigned char>(ch) < 0x20) break;
+        }
+        --at_;  // give the opening quote back
+        return std::nullopt;
+    }
+
+    // A string with escapes into `out`.
+    void escapedInto(std::string& out) {
+        expect('"');
+        out.clear();
         for (;;) {
             if (at_ >= text_.size()) throw Unreadable{};
             const char ch = text_[at_++];
-            if (ch == '"') return out;
+            if (ch == '"') return;
             if (static_cast<unsigned char>(ch) < 0x20) throw Unreadable{};
             if (ch != '\\') {
                 out += ch;
@@ -146,9 +179,13 @@ public:
         expect('{');
         if (take('}')) return;
         do {
-            const std::string key = string();
+            std::optional<std::string_view> key = plainString();
+            if (!key) {
+                escapedInto(key_);
+                key = key_;
+            }
             expect(':');
-            member(key);
+            member(*key);
         } while (take(','));
         expect('}');
     }
@@ -211,15 +248,17 @@ private:
 
     std::string_view text_;
     std::size_t at_ = 0;
+    std::string key_;  // the member key being read, its room reused
 };
 
-// One seat of a record.
-PlayerRecord decodePlayer(Json& json) {
-    PlayerRecord player;
+// One seat of a record into `player`, its room reused.
+void decodePlayer(Json& json, PlayerRecord& player) {
+    player.bestTurn = player.turns = player.kazoots = 0;
+    player.computer = false;
     bool named = false, totalled = false;
-    json.object([&](const std::string& key) {
+    json.object([&](std::string_view key) {
         if (key == "name") {
-            player.name = json.string();
+            json.stringInto(player.name);
             if (player.name.size() > kMostNameBytes) throw Unreadable{};
             named = true;
         } else if (key == "total") {
@@ -238,7 +277,6 @@ PlayerRecord decodePlayer(Json& json) {
         }
     });
     if (!named || !totalled || player.kazoots > player.turns) throw Unreadable{};
-    return player;
 }
 
 // The display width of UTF-8 text: one column a code point, as every glyph
@@ -286,16 +324,18 @@ std::string encodeRecord(const GameRecord& record) {
 // The version first wherever it stands, then every known field checked.
 RecordRead decodeRecord(std::string_view line, GameRecord& record) {
     if (line.size() > kHistoryMaxLineBytes) return RecordRead::damaged;
-    GameRecord read;
+    GameRecord& read = record;  // filled in place, its room reused
+    read.turns = read.rolls = read.kazoots = 0;
+    std::size_t seats = 0;
     std::int64_t version = 0;
     bool hasEnded = false, hasTarget = false, hasWinner = false, hasPlayers = false;
     try {
         Json json(line);
-        json.object([&](const std::string& key) {
+        json.object([&](std::string_view key) {
             if (key == "v") {
                 version = json.integer(1, 1'000'000);
             } else if (key == "ended") {
-                read.ended = json.string();
+                json.stringInto(read.ended);
                 if (read.ended.size() > kMostDateBytes) throw Unreadable{};
                 for (char ch : read.ended) {
                     if (static_cast<unsigned char>(ch) < 0x20) throw Unreadable{};
@@ -317,8 +357,9 @@ RecordRead decodeRecord(std::string_view line, GameRecord& record) {
                 json.expect('[');
                 if (!json.take(']')) {
                     do {
-                        if (read.players.size() >= 10) throw Unreadable{};
-                        read.players.push_back(decodePlayer(json));
+                        if (seats >= 10) throw Unreadable{};
+                        if (seats == read.players.size()) read.players.emplace_back();
+                        decodePlayer(json, read.players[seats++]);
                     } while (json.take(','));
                     json.expect(']');
                 }
@@ -328,6 +369,7 @@ RecordRead decodeRecord(std::string_view line, GameRecord& record) {
             }
         });
         if (!json.atEnd()) throw Unreadable{};
+        read.players.resize(seats);
     } catch (const Unreadable&) {
         // A later version may have changed what a field holds.
         return version > kHistoryVersion ? RecordRead::laterVersion : RecordRead::damaged;
@@ -335,7 +377,6 @@ RecordRead decodeRecord(std::string_view line, GameRecord& record) {
     if (version > kHistoryVersion) return RecordRead::laterVersion;
     if (version != kHistoryVersion || !hasEnded || !hasTarget || !hasWinner || !hasPlayers) return RecordRead::damaged;
     if (read.players.empty() || read.winner > static_cast<int>(read.players.size())) return RecordRead::damaged;
-    record = std::move(read);
     return RecordRead::good;
 }
 
@@ -346,18 +387,22 @@ HistoryScan scanHistory(const std::function<std::size_t(char*, std::size_t)>& re
     std::string line;
     bool overlong = false;
     GameRecord record;
+    const auto decodeLine = [&](std::string_view text) {
+        if (text.empty() || text == "\r") return;
+        switch (decodeRecord(text, record)) {
+            case RecordRead::good:
+                ++scan.good;
+                onRecord(record);
+                break;
+            case RecordRead::laterVersion: ++scan.laterVersion; break;
+            case RecordRead::damaged: ++scan.damaged; break;
+        }
+    };
     const auto endLine = [&] {
         if (overlong) {
             ++scan.damaged;
-        } else if (!line.empty() && line != "\r") {
-            switch (decodeRecord(line, record)) {
-                case RecordRead::good:
-                    ++scan.good;
-                    onRecord(record);
-                    break;
-                case RecordRead::laterVersion: ++scan.laterVersion; break;
-                case RecordRead::damaged: ++scan.damaged; break;
-            }
+        } else {
+            decodeLine(line);
         }
         line.clear();
         overlong = false;
@@ -370,6 +415,12 @@ HistoryScan scanHistory(const std::function<std::size_t(char*, std::size_t)>& re
         while (!chunk.empty()) {
             const std::size_t end = chunk.find('\n');
             const std::string_view piece = chunk.substr(0, end);
+            if (end != std::string_view::npos && line.empty() && !overlong) {
+                // A whole line within the block: read it where it stands.
+                decodeLine(piece);
+                chunk.remove_prefix(end + 1);
+                continue;
+            }
             if (!overlong) {
                 if (line.size() + piece.size() > kHistoryMaxLineBytes) {
                     overlong = true;

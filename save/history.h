@@ -54,7 +54,8 @@ enum class RecordRead {
     damaged,       // not a record this program can read
 };
 
-// Read one line of the history into `record`. Fields it does not know are
+// Read one line of the history into `record`, whose room is reused; it holds
+// the line's game only when the line is good. Fields it does not know are
 // passed over; every field it knows is checked for its type and range.
 RecordRead decodeRecord(std::string_view line, GameRecord& record);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 namespace kazoot {
 
@@ -203,6 +204,64 @@ std::string SavedGameFile::setAside(const std::string& why) {
 
 void SavedGameFile::remove() {
     if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+BackgroundSaver::BackgroundSaver(SavedGameFile& file) : file_(file), thread_([this] { run(); }) {}
+
+BackgroundSaver::~BackgroundSaver() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void BackgroundSaver::save(const std::function<void(SavedGame&)>& fill) {
+    {
+        std::lock_guard lock(mutex_);
+        fill(*pendingSave_);
+        hasPendingSave_ = true;
+        pendingRemove_ = false;
+    }
+    changed_.notify_all();
+}
+
+void BackgroundSaver::remove() {
+    {
+        std::lock_guard lock(mutex_);
+        hasPendingSave_ = false;
+        pendingRemove_ = true;
+    }
+    changed_.notify_all();
+}
+
+std::string BackgroundSaver::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_ && !hasPendingSave_ && !pendingRemove_; });
+    return std::exchange(problem_, {});
+}
+
+// Take the next thing asked, do it without the lock, until asked to stop
+// with nothing left.
+void BackgroundSaver::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || hasPendingSave_ || pendingRemove_; });
+        if (!hasPendingSave_ && !pendingRemove_) return;  // stopping, all done
+        const bool saving = std::exchange(hasPendingSave_, false);
+        if (saving) std::swap(pendingSave_, writing_);
+        const bool removing = std::exchange(pendingRemove_, false);
+        busy_ = true;
+        lock.unlock();
+        std::string problem;
+        if (saving) file_.write(encodeSavedGame(*writing_), problem);
+        if (removing) file_.remove();
+        lock.lock();
+        busy_ = false;
+        if (problem_.empty()) problem_ = problem;
+        changed_.notify_all();
+    }
 }
 
 // Under the file's own flock: close a torn last line, add the new one whole, flush.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "save/history.h"
 #include "save/saved_game.h"
@@ -71,6 +75,46 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path path_;
     int lockFd_ = -1;
+};
+
+// Writes the saved game on a thread of its own, so that a move never waits
+// for the disk's flush: the game hands over the bytes and goes on. The latest
+// save asked for is the one written next (one asked for while another is
+// being written waits; any in between are passed over), and a removal comes
+// after the save before it. However the process ends, the file holds a whole
+// saved game: the one before, or the one after.
+class BackgroundSaver {
+public:
+    explicit BackgroundSaver(SavedGameFile& file);
+    // Finishes what was asked, then stops the thread.
+    ~BackgroundSaver();
+    BackgroundSaver(const BackgroundSaver&) = delete;
+    BackgroundSaver& operator=(const BackgroundSaver&) = delete;
+
+    // The game `fill` writes (into the saver's own, under its lock) is
+    // written as encodeSavedGame writes it.
+    void save(const std::function<void(SavedGame&)>& fill);
+    void remove();
+    // Wait until everything asked is done; the first problem met since the
+    // last call, or empty.
+    std::string finish();
+
+private:
+    void run();
+
+    SavedGameFile& file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // The save asked for and the one being written, swapped as the thread
+    // takes one, so neither is made anew on every move.
+    std::unique_ptr<SavedGame> pendingSave_ = std::make_unique<SavedGame>();
+    std::unique_ptr<SavedGame> writing_ = std::make_unique<SavedGame>();
+    bool hasPendingSave_ = false;
+    bool pendingRemove_ = false;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::string problem_;
+    std::thread thread_;  // last: it starts once the rest is ready
 };
 
 // Append one line to the history file under an flock of the file, so two

@@ -60,7 +60,11 @@ private:
 // The store of a test: every saved game kept in order, the history in memory.
 class MemoryStore : public GameStore {
 public:
-    void save(const std::string& savedGame) override { saves.push_back(savedGame); }
+    void save(const std::function<void(SavedGame&)>& fill) override {
+        SavedGame game;
+        fill(game);
+        saves.push_back(encodeSavedGame(game));
+    }
     void discard() override { discarded = true; }
     void record(const std::string& historyLine) override { history.push_back(historyLine); }
 

@@ -27,6 +27,8 @@
 #include "flow/winner.h"
 #include "fuzz/game_watch.h"
 #include "hosts/scripted/scripted_host.h"
+#include "save/game_recorder.h"
+#include "save/store.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -204,7 +206,32 @@ int gamesToPlay() {
     return value != nullptr ? std::max(1, std::atoi(value)) : kDefaultGames;
 }
 
+// With KAZOOT_SOAK_SAVE_DIR set, every game is saved after every move into
+// that folder, as the program saves it, to measure what saving costs.
+class SoakFiles : public GameStore {
+public:
+    explicit SoakFiles(const char* folder) : file_(folder) {
+        std::string problem;
+        if (file_.lock(problem) != SavedGameFile::Lock::held) ADD_FAILURE() << problem;
+        saver_.emplace(file_);
+    }
+    void save(const std::function<void(SavedGame&)>& fill) override { saver_->save(fill); }
+    void discard() override { saver_->remove(); }
+    void record(const std::string&) override {}
+
+private:
+    SavedGameFile file_;
+    std::optional<BackgroundSaver> saver_;
+};
+
 TEST(Soak, RandomGamesAllEndWithASortedStableRanking) {
+    const char* saveFolder = std::getenv("KAZOOT_SOAK_SAVE_DIR");
+    std::optional<SoakFiles> files;
+    std::optional<GameRecorder> recorder;
+    if (saveFolder != nullptr) {
+        files.emplace(saveFolder);
+        recorder.emplace(*files, [] { return std::string("2026-12-18T10:00:00+00:00"); });
+    }
     const int games = gamesToPlay();
     const CellGrid menu = watch::menuPicture(pictureFolder());
     GameState state;
@@ -232,7 +259,8 @@ TEST(Soak, RandomGamesAllEndWithASortedStableRanking) {
         bot.newGame();
 
         try {
-            if (playGame(console, state) == GameEnd::won) showWinner(console, state);
+            GameObserver& observer = recorder ? static_cast<GameObserver&>(*recorder) : noObserver();
+            if (playGame(console, state, observer) == GameEnd::won) showWinner(console, state);
         } catch (const ScriptExhausted&) {
             FAIL() << "the game stopped waiting\n" << test::dumpScreen(console);
         }
