@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;  // the usual status for a program started the wrong way
 constexpr int kFaultStatus = 1;
-constexpr bool kWindowBuilt = true;  // this build has the window host
 
 // Write one line to standard error.
 void reportLine(std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); }
@@ -107,9 +106,6 @@ int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& r
         switch (kind) {
             case kazoot::HostKind::terminal: playOnTerminal(services.forHost(), options, records);
             case kazoot::HostKind::window: playInWindow(services.forHost(), options, records);
-            case kazoot::HostKind::windowMissing:
-                reportLine(kazoot::noHostMessage(kazoot::HostKind::windowMissing));
-                return kFaultStatus;
             case kazoot::HostKind::noTerminal:
             case kazoot::HostKind::noDisplay: reportLine(kazoot::noHostMessage(kind)); return kUsageStatus;
         }
@@ -148,7 +144,7 @@ int main(int argc, char** argv) {
         if (status == 0 && parsed.options.stats) status = kazoot::printStats(folders);
         return status;
     }
-    const kazoot::HostKind kind = kazoot::chooseHost(parsed.options.host, kazoot::currentSurroundings(kWindowBuilt));
+    const kazoot::HostKind kind = kazoot::chooseHost(parsed.options.host, kazoot::currentSurroundings());
     std::optional<kazoot::SavedGame> resumed;
     if (kind != kazoot::HostKind::terminal && kind != kazoot::HostKind::window) {
         kazoot::SavedGames none{kazoot::StoreFolders{}};

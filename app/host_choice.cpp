@@ -20,28 +20,23 @@ HostKind chooseHost(HostRequest request, const Surroundings& surroundings) {
     const bool atTerminal = surroundings.inputIsTerminal && surroundings.outputIsTerminal;
     switch (request) {
         case HostRequest::window:
-            if (!surroundings.windowBuilt) return HostKind::windowMissing;
             return surroundings.hasDisplay || surroundings.videoDriverChosen ? HostKind::window : HostKind::noDisplay;
         case HostRequest::terminal: return atTerminal ? HostKind::terminal : HostKind::noTerminal;
         case HostRequest::automatic: break;
     }
     if (atTerminal) return HostKind::terminal;
-    if (surroundings.hasDisplay && surroundings.windowBuilt) return HostKind::window;
+    if (surroundings.hasDisplay) return HostKind::window;
     return HostKind::noTerminal;
 }
 
-Surroundings currentSurroundings(bool windowBuilt) {
+Surroundings currentSurroundings() {
     return {.inputIsTerminal = ::isatty(STDIN_FILENO) != 0,
             .outputIsTerminal = ::isatty(STDOUT_FILENO) != 0,
             .hasDisplay = isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"),
-            .videoDriverChosen = isSet("SDL_VIDEODRIVER"),
-            .windowBuilt = windowBuilt};
+            .videoDriverChosen = isSet("SDL_VIDEODRIVER")};
 }
 
 std::string noHostMessage(HostKind kind) {
-    if (kind == HostKind::windowMissing) {
-        return "kazoot: this build has no window: play in a terminal, or build it with the window host.";
-    }
     if (kind == HostKind::noDisplay) {
         return "kazoot: no display to open the window on: DISPLAY and WAYLAND_DISPLAY are not set.";
     }
