@@ -11,6 +11,7 @@
 #include "hosts/scripted/scripted_host.h"
 #include "save/game_recorder.h"
 #include "save/saved_game.h"
+#include "steady_player.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
 
@@ -18,44 +19,6 @@ namespace kazoot {
 namespace {
 
 constexpr const char* kEnded = "2026-12-18T10:00:00+00:00";
-
-// A player at the keyboard whose every key follows from the screen and the
-// state alone, so a game resumed from any move goes on as the game did.
-class SteadyPlayer : public ScriptedHost {
-public:
-    void attach(const Console& console, const GameState& state) {
-        console_ = &console;
-        state_ = &state;
-    }
-
-    std::optional<HostKey> pollKey() override {
-        const Console& c = *console_;
-        if (test::screenText(c, 11, 32, 18) == "Press key for Menu") return plain(' ');
-        if (test::screenText(c, 2, 33, 17) == "We have a Winner!") return plain('x');
-        if ((c.cell(11, 12) & 0xFF) == 0xC9) return std::nullopt;  // the KAZOOT window: let its pause run
-        const DiceTable& t = state_->table;
-        for (int die = 1; die <= kDice; ++die) {
-            const int face = t.diceValues[die];
-            if (face != 1 && face != 5 && (face == 0 || t.faceCounts[face] < 3)) continue;
-            if (t.selectedDie < die) return HostKey{true, scan::right};
-            if (t.selectedDie > die) return HostKey{true, scan::left};
-            return plain(' ');
-        }
-        // Pass on 300 a seat (so a table passed on is rolled on); with a small
-        // total and few dice, start afresh; else roll.
-        const int threshold = 300 * (state_->currentPlayer + 1);
-        const int wanted =
-            t.runningTotal >= threshold ? 2 : (t.runningTotal > 0 && t.runningTotal < 200 && t.diceToRoll <= 2 ? 3 : 1);
-        if (state_->selectedOption < wanted) return HostKey{true, scan::down};
-        if (state_->selectedOption > wanted) return HostKey{true, scan::up};
-        return plain('\r');
-    }
-
-private:
-    static HostKey plain(char ch) { return HostKey{false, static_cast<std::uint8_t>(ch)}; }
-    const Console* console_ = nullptr;
-    const GameState* state_ = nullptr;
-};
 
 // The store of a test: every saved game kept in order, the history in memory.
 class MemoryStore : public GameStore {
@@ -144,7 +107,7 @@ struct SavePoints : ::testing::Test {
     // Play on to the end from `play`, which runs the game on the console.
     template <typename Play>
     End playToTheEnd(GameState& state, MemoryStore& store, Play play) {
-        SteadyPlayer host;
+        test::SteadyPlayer host;
         Console console(host);
         console.setImageFolder(pictures.path());
         host.attach(console, state);
