@@ -1,5 +1,7 @@
-"""Figures of the page: its size, its load time to the first picture, and the
-CPU its tab uses while the game waits at the menu, against an empty tab.
+"""Figures of the page: its size, its load time to the first picture (also on
+an emulated mid-range phone: CPU throttled 4 x), and the CPU its tab uses
+while the game waits at the menu, with the touch keys shown and without
+them, against an empty tab.
 
     python3 tests/web/measure.py SITE_FOLDER [IDLE_SECONDS]
 
@@ -76,9 +78,11 @@ def main():
     site = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
     browser.SITE = site
-    size = sum(os.path.getsize(os.path.join(site, name)) for name in os.listdir(site))
-    print(f"page folder: {size} bytes ({size / 1024:.0f} KiB) in {len(os.listdir(site))} files")
-    for name in sorted(os.listdir(site)):
+    names = sorted(os.path.relpath(os.path.join(root, name), site)
+                   for root, _, files in os.walk(site) for name in files)
+    size = sum(os.path.getsize(os.path.join(site, name)) for name in names)
+    print(f"page folder: {size} bytes ({size / 1024:.0f} KiB) in {len(names)} files")
+    for name in names:
         print(f"  {name}: {os.path.getsize(os.path.join(site, name))} bytes")
 
     page = browser.Page()
@@ -98,6 +102,24 @@ def main():
         page.wait_still(3000)  # past the audio clock's rest
         cpu, busy = idle_cpu(page, seconds)
         print(f"idle at the menu for {seconds:.0f} s: renderer {cpu:.2f} % of a core, main thread busy {busy:.2f} %")
+
+        for touch in (False, True):
+            page.run("if (kazootTest.state().touchKeys !== arguments[0]) document.getElementById('touch-toggle').click()",
+                     touch)
+            page.wait_still(3000)
+            cpu, busy = idle_cpu(page, seconds)
+            print(f"idle at the menu, touch keys {'shown' if touch else 'hidden'}, for {seconds:.0f} s: "
+                  f"renderer {cpu:.2f} % of a core, main thread busy {busy:.2f} %")
+
+        page.emulate(390, 844, 3)
+        page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 4})
+        loads = []
+        for _ in range(5):
+            page.open()
+            loads.append(page.state()["firstPictureMs"])
+        page.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+        print(f"phone (390 x 844 at 3, CPU 4 x slower): first picture after {statistics.median(loads):.0f} ms "
+              "(median of 5 loads: " + ", ".join(f"{ms:.0f}" for ms in loads) + ")")
 
         page.driver.get("about:blank")
         time.sleep(3)  # the game's renderer gone, the blank one started
