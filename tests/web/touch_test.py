@@ -92,7 +92,7 @@ class TouchKeys(PhonePage):
             ("return", 13), ("space", 32), ("escape", 27), ("y", ord("y")), ("n", ord("n")),
             ("i", ord("i")), ("p", ord("p")), ("o", ord("o")), ("q", ord("q")), ("c", ord("c")),
             ("v", ord("v")), ("up", EXTENDED | 72), ("down", EXTENDED | 80), ("left", EXTENDED | 75),
-            ("right", EXTENDED | 77),
+            ("right", EXTENDED | 77), ("f2", EXTENDED | 60), ("f3", EXTENDED | 61),
         ]
         for name, expected in cases:
             with self.subTest(key=name):
@@ -203,6 +203,28 @@ class Typing(PhonePage):
         self.assertNotEqual(page.run("return document.activeElement.id"), "typing",
                             "the field keeps the focus (and the phone's keyboard) after the names")
         self.assertIn("Player  1  ==> Zox ", page.screen())
+
+
+class ComputerSeat(PhonePage):
+    def test_f2_and_f3_seat_computer_players_by_touch(self):
+        page = self.page
+        self.reach_menu_by_touch()
+        page.tap_key("1")
+        page.wait_for("Number of players ==>")
+        self.type_on_phone("3")
+        page.tap_key("return")
+        page.wait_for("Player  1  ==>")
+        self.type_on_phone("Ann")
+        page.tap_key("return")
+        page.wait_for("Player  2  ==>")
+        page.tap_key("f3")
+        page.wait_for("Player  2  ==> Hard Hal")
+        page.tap_key("return")
+        page.wait_for("Player  3  ==>")
+        page.tap_key("f2")
+        page.wait_for("Player  3  ==> Easy Ed")
+        page.tap_key("return")
+        page.wait_for("Are the names correct (Y/N)")
 
 
 class TouchGame(PhonePage):
