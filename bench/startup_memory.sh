@@ -73,7 +73,7 @@ reference = startup("anchor (full-screen colour ncurses program)", anchor)
 default = startup("the game, default sound setting")
 startup("the game, SDL_AUDIODRIVER=dummy", env={"SDL_AUDIODRIVER": "dummy"})
 ratio = default / reference
-print(f"ratio (default sound setting to anchor): {ratio:.1f}  (goal: at most 3, {'met' if ratio <= 3 else 'NOT met'})")
+print(f"ratio (default sound setting to anchor): {ratio:.1f}  (goal: at most 1.5, {'met' if ratio <= 1.5 else 'NOT met'})")
 
 def peak_memory(label, env=None):
     pid, fd = start(env=env)

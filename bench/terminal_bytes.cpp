@@ -4,11 +4,15 @@
 // the credits hurried (the baseline), the same with the credits rolling at
 // the readable pace, and the baseline plus one two-player game to the winner.
 // The credits roll is counted alone, from its first frame to the picture
-// after it, against a model of the least an encoder must send: only the
-// cells that changed, after scrolling the text window with a scroll region
-// where that helps. The game is its session less the baseline.
+// after it; the game is its session less the baseline. Both are set against
+// what a reference encoder (terminal_bytes_reference.h) sends for the same
+// frames in the same kind of colour sequences.
 //
-// Usage: terminal_bytes IMAGES_FOLDER   (TERM says which terminal's bytes to count)
+// Usage: terminal_bytes IMAGES_FOLDER [sixteen|256|direct]
+//   TERM says which terminal's bytes to count; the colours are the
+//   terminal's own sixteen (--terminal-colors), the VGA's in 256 colours
+//   (the default under TERM=*-256color) or the VGA's in direct colour
+//   (COLORTERM=truecolor).
 
 #include <pty.h>
 #include <termios.h>
@@ -32,6 +36,7 @@
 #include "flow/startup.h"
 #include "hosts/scripted/scripted_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "terminal_bytes_reference.h"
 
 namespace {
 
@@ -49,6 +54,7 @@ struct Figures {
     long updates = 0;          // presents that changed the screen
     long changedCells = 0;     // cells that differed from the screen before
     long firstFrameBytes = 0;  // bytes of the first whole picture, drawn over a blank screen
+    long referenceBytes = 0;   // what the reference encoder sends for the same frames
 };
 
 // The credits roll alone.
@@ -56,79 +62,8 @@ struct Roll {
     long bytes = 0;
     long updates = 0;
     long changedCells = 0;
-    long minimumBytes = 0;  // what the changed-cells encoder would send
+    long referenceBytes = 0;  // what the reference encoder sends
 };
-
-constexpr int kTextRows = 24;  // rows 1-24 scroll; row 25 stays
-
-bool isBlank(Cell cell) {
-    const int code = cell & 0xFF;
-    return code == 0 || code == 32 || code == 255;
-}
-
-// Whether two cells look the same: a blank shows only its background.
-bool looksSame(Cell a, Cell b) { return a == b || (isBlank(a) && isBlank(b) && (a & 0x7000) == (b & 0x7000)); }
-
-long decimalLength(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-
-// The least an encoder sends to turn what the terminal shows into `after`:
-// a scroll of the text window where rows moved up (set the region, go to
-// its last row, one line feed a row, reset the region; the rows coming in
-// are blank), then for each run of changed cells a cursor move, a colour
-// change where the colour differs, and the glyphs (a gap of up to three
-// unchanged cells is written over rather than jumped). `attribute` is the
-// colour the terminal has at the start and is left with.
-long minimumBytes(const CellGrid& before, const CellGrid& after, int& attribute) {
-    const auto rowLooksSame = [](const CellGrid& a, int ra, const CellGrid& b, int rb) {
-        for (int c = 0; c < kColumns; ++c) {
-            if (!looksSame(a[ra * kColumns + c], b[rb * kColumns + c])) return false;
-        }
-        return true;
-    };
-    CellGrid base = before;
-    long bytes = 0;
-    // The move that finds the most rows of the text window again, if it beats not moving.
-    const auto rowsFound = [&](int up) {
-        int rows = 0;
-        for (int r = 0; r + up < kTextRows; ++r) rows += rowLooksSame(after, r, before, r + up) ? 1 : 0;
-        return rows;
-    };
-    int best = 0;
-    for (int up = 1; up < kTextRows; ++up) {
-        if (rowsFound(up) > rowsFound(best)) best = up;
-    }
-    if (best > 0 && rowsFound(best) > rowsFound(0) + 1) {
-        std::copy(before.begin() + best * kColumns, before.begin() + kTextRows * kColumns, base.begin());
-        std::fill(base.begin() + (kTextRows - best) * kColumns, base.begin() + kTextRows * kColumns, kBlankCell);
-        bytes += 7 + 8 + best + 7;  // ESC[1;24r ESC[24;1H, a line feed a row, ESC[1;25r
-    }
-    const auto sgrLength = [](int attr) {  // ESC [ 3x ; 4x m, with ;5 for blink
-        return 8L + ((attr & 0x80) != 0 ? 2 : 0);
-    };
-    int cursor = -1;  // cell the cursor is at
-    for (int k = 0; k < kCellCount; ++k) {
-        if (looksSame(base[k], after[k])) continue;
-        if (cursor != k) {
-            const bool gap = cursor >= 0 && cursor / kColumns == k / kColumns && k > cursor && k - cursor <= 3;
-            if (gap) {
-                for (int g = cursor; g < k; ++g) {
-                    if ((after[g] >> 8) != attribute) bytes += sgrLength(attribute = after[g] >> 8);
-                    bytes += static_cast<long>(cp437ToUtf8(static_cast<std::uint8_t>(after[g] & 0xFF)).size());
-                }
-            } else {
-                bytes += 4 + decimalLength(k / kColumns + 1) + decimalLength(k % kColumns + 1);  // ESC [ r ; c H
-            }
-        }
-        const int wanted = after[k] >> 8;
-        if (wanted != attribute && !(isBlank(after[k]) && (wanted & 0x70) == (attribute & 0x70))) {
-            bytes += sgrLength(attribute = wanted);
-        }
-        bytes +=
-            isBlank(after[k]) ? 1 : static_cast<long>(cp437ToUtf8(static_cast<std::uint8_t>(after[k] & 0xFF)).size());
-        cursor = k + 1;
-    }
-    return bytes;
-}
 
 // The text of `length` cells from (row, column) on.
 std::string textAt(const Console& console, int row, int column, int length) {
@@ -153,14 +88,16 @@ CellGrid picture(const std::filesystem::path& folder, const std::string& name) {
 class BenchHost : private ScriptedServices, public TerminalHost {
 public:
     BenchHost(int fd, Session session, const GameState& state, const std::atomic<long>& received,
-              const std::filesystem::path& images)
+              const std::filesystem::path& images, bench::ColorStyle style)
         : ScriptedServices(36000.0),
-          TerminalHost(HostServices{virtualClock, recordedTones, recordedPrinter}, fd, fd),
+          TerminalHost(HostServices{virtualClock, recordedTones, recordedPrinter}, fd, fd,
+                       style == bench::ColorStyle::sixteen),
           session_(session),
           state_(state),
           received_(received),
           bible_(picture(images, "bible.dat")),
-          menu_(picture(images, "menu.dat")) {}
+          menu_(picture(images, "menu.dat")),
+          reference_(style) {}
     void attach(const Console& console) { console_ = &console; }
     const Figures& figures() const { return figures_; }
     const Roll& roll() const { return roll_; }
@@ -172,9 +109,12 @@ public:
             changed += cells[k] != last_[k] ? 1 : 0;
             drawn += cells[k] != kBlankCell && cells[k] != 0 ? 1 : 0;
         }
+        long reference = 0;
         if (changed > 0) {
             ++figures_.updates;
             figures_.changedCells += changed;
+            reference = static_cast<long>(reference_.frame(cells).size());
+            figures_.referenceBytes += reference;
         }
         if (rollState_ == RollState::starting && changed > 0) {
             rollState_ = RollState::rolling;
@@ -183,7 +123,7 @@ public:
         if (rollState_ == RollState::rolling && changed > 0) {
             ++roll_.updates;
             roll_.changedCells += changed;
-            roll_.minimumBytes += minimumBytes(last_, cells, rollAttribute_);
+            roll_.referenceBytes += reference;
         }
         last_ = cells;
         if (figures_.firstFrameBytes != 0 || drawn < kPictureCells) {
@@ -311,18 +251,18 @@ private:
     const std::atomic<long>& received_;
     const Console* console_ = nullptr;
     CellGrid bible_, menu_, last_{};
+    bench::ReferenceEncoder reference_;
     Figures figures_;
     Step step_ = Step::opening;
     std::deque<HostKey> queued_;
     double lastKeyAt_ = 0.0;
     RollState rollState_ = RollState::before;
     long rollFrom_ = 0;
-    int rollAttribute_ = 0x07;  // the terminal's colours when the roll begins
     Roll roll_;
 };
 
 // Play one session on a fresh pseudo-terminal of 80 x 25 and count.
-Figures run(Session session, const std::filesystem::path& images, Roll* roll = nullptr) {
+Figures run(Session session, const std::filesystem::path& images, bench::ColorStyle style, Roll* roll = nullptr) {
     int master = -1, slave = -1;
     winsize size{};
     size.ws_row = kRows;
@@ -343,7 +283,7 @@ Figures run(Session session, const std::filesystem::path& images, Roll* roll = n
     Figures figures;
     {
         GameState state;
-        BenchHost host(slave, session, state, received, images);
+        BenchHost host(slave, session, state, received, images, style);
         Console console(host);
         host.attach(console);
         console.setImageFolder(images);
@@ -365,44 +305,59 @@ Figures run(Session session, const std::filesystem::path& images, Roll* roll = n
     return figures;
 }
 
-// One line of figures: the part's bytes against full repaints and changed cells.
-void report(const char* what, const Figures& part, long fullRepaintBytes) {
-    const double full = static_cast<double>(part.updates) * static_cast<double>(fullRepaintBytes);
-    std::printf(
-        "%-14s %7ld bytes sent, %5ld updates, %7ld cells changed; a full repaint per update: %9.0f bytes "
-        "(what was sent is %.1f%% of that); %.2f bytes per changed cell\n",
-        what, part.bytes, part.updates, part.changedCells, full, 100.0 * static_cast<double>(part.bytes) / full,
-        static_cast<double>(part.bytes) / static_cast<double>(part.changedCells));
-}
-
 // The difference of two sessions' figures.
 Figures minus(const Figures& a, const Figures& b) {
-    return {a.bytes - b.bytes, a.updates - b.updates, a.changedCells - b.changedCells, 0};
+    return {a.bytes - b.bytes, a.updates - b.updates, a.changedCells - b.changedCells, 0,
+            a.referenceBytes - b.referenceBytes};
+}
+
+constexpr double kGoal = 1.3;  // at most this many times the reference encoder's bytes
+
+// One line: what was sent against the reference encoder.
+void report(const char* what, long bytes, long updates, long changedCells, long referenceBytes) {
+    const double ratio = static_cast<double>(bytes) / static_cast<double>(referenceBytes);
+    std::printf(
+        "%-16s %7ld bytes sent, %5ld updates, %7ld cells changed; the reference encoder: %7ld bytes; "
+        "ratio %.2f (goal: at most %.1f, %s)\n",
+        what, bytes, updates, changedCells, referenceBytes, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: terminal_bytes IMAGES_FOLDER\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: terminal_bytes IMAGES_FOLDER [sixteen|256|direct]\n");
         return 2;
     }
     const std::filesystem::path images = argv[1];
+    const std::string_view colors = argc == 3 ? argv[2] : "256";
+    bench::ColorStyle style = bench::ColorStyle::cube256;
+    if (colors == "sixteen") {
+        style = bench::ColorStyle::sixteen;
+    } else if (colors == "direct") {
+        style = bench::ColorStyle::direct;
+    } else if (colors != "256") {
+        std::fprintf(stderr, "terminal_bytes: colours are sixteen, 256 or direct\n");
+        return 2;
+    }
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // no tones are played; counts only bytes
-    const Figures baseline = run(Session::baseline, images);
+    if (style == bench::ColorStyle::direct) {
+        ::setenv("COLORTERM", "truecolor", 1);
+    } else {
+        ::unsetenv("COLORTERM");
+    }
+    ::unsetenv("NO_COLOR");
+    const Figures baseline = run(Session::baseline, images, style);
     Roll roll;
-    const Figures credits = run(Session::credits, images, &roll);
-    const Figures game = run(Session::game, images);
-    std::printf("TERM=%s; a full repaint (the opening picture drawn over a blank screen): %ld bytes\n",
-                std::getenv("TERM") ? std::getenv("TERM") : "", baseline.firstFrameBytes);
-    report("start-up", baseline, baseline.firstFrameBytes);
-    (void)credits;
-    const double ratio = static_cast<double>(roll.bytes) / static_cast<double>(roll.minimumBytes);
-    std::printf(
-        "%-14s %7ld bytes sent, %5ld updates, %7ld cells changed; the changed-cells encoder: %ld bytes; "
-        "ratio %.2f (goal: at most 1.5, %s)\n",
-        "credits roll", roll.bytes, roll.updates, roll.changedCells, roll.minimumBytes, ratio,
-        ratio <= 1.5 ? "met" : "NOT met");
-    report("two-player game", minus(game, baseline), baseline.firstFrameBytes);
+    run(Session::credits, images, style, &roll);
+    const Figures game = minus(run(Session::game, images, style), baseline);
+    std::printf("TERM=%s, colours: %s; a full repaint (the opening picture over a blank screen): %ld bytes\n",
+                std::getenv("TERM") ? std::getenv("TERM") : "",
+                colors == "sixteen"  ? "the terminal's sixteen"
+                : colors == "direct" ? "the VGA's, direct"
+                                     : "the VGA's, nearest of 256",
+                baseline.firstFrameBytes);
+    report("credits roll", roll.bytes, roll.updates, roll.changedCells, roll.referenceBytes);
+    report("two-player game", game.bytes, game.updates, game.changedCells, game.referenceBytes);
     return 0;
 }

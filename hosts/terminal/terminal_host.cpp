@@ -128,6 +128,7 @@ void TerminalHost::takeTerminal() {
         gameModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
         gameModes_.c_lflag |= ISIG;
         gameModes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+        gameModes_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed only moves down (a scroll's one byte)
         gameModes_.c_cc[VMIN] = 1;
         gameModes_.c_cc[VTIME] = 0;
         ::tcsetattr(inputFd_, TCSANOW, &gameModes_);

@@ -65,12 +65,12 @@ CellInk cellInk(std::uint8_t attribute, ColorMode mode) {
             break;
         case ColorMode::sixteen:
         case ColorMode::eight: {
-            const bool defaultPair =
-                (foreground & 7) == kGrey && background == kBlack && (mode == ColorMode::eight || foreground == kGrey);
-            if (!defaultPair) {
-                cell.ink.foreground = static_cast<std::int8_t>(mode == ColorMode::eight ? foreground & 7 : foreground);
-                cell.ink.background = static_cast<std::int8_t>(background);
-            }
+            // The theme's own background stands for black, and its own
+            // foreground for grey on it, as the terminal shows its text.
+            const int shown = mode == ColorMode::eight ? foreground & 7 : foreground;
+            const bool defaultForeground = shown == kGrey && background == kBlack;
+            if (!defaultForeground) cell.ink.foreground = static_cast<std::int8_t>(shown);
+            if (background != kBlack) cell.ink.background = static_cast<std::int8_t>(background);
             cell.ink.bold = mode == ColorMode::eight && (foreground & 8) != 0;
             break;
         }

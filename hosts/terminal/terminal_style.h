@@ -46,8 +46,8 @@ struct Ink {
 // The ink of a PC attribute byte in the mode, and whether its glyph is drawn:
 // without colours a glyph in its background's colour is drawn blank, so
 // hidden pointers stay hidden (in colour the terminal hides it by itself).
-// With the terminal's own colours grey on black is the terminal's default
-// pair, as it always was; with the VGA's every colour is given.
+// With the terminal's own colours black is the theme's background and grey
+// on it the theme's foreground; with the VGA's every colour is given.
 struct CellInk {
     Ink ink;
     bool blank = false;

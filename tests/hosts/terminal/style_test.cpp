@@ -60,7 +60,7 @@ TEST(TerminalColors, EachModeSendsTheColoursOfTheGamesAttributesInOneSequence) {
         // grey on black: the VGA's, or the terminal's own default colours
         {0x07, ColorMode::direct, "\033[0;38;2;170;170;170;48;2;0;0;0m"},
         {0x07, ColorMode::sixteen, "\033[0m"},
-        {0x0F, ColorMode::sixteen, "\033[0;97;40m"},
+        {0x0F, ColorMode::sixteen, "\033[0;97m"},  // on the theme's background
         {0x0F, ColorMode::eight, "\033[0;1m"},
         {0x07, ColorMode::monochrome, "\033[0m"},
         // blinking brown on blue
