@@ -75,6 +75,9 @@ again_dice=$(kz_wait_still | sed -n 10p)
 [ "$again_dice" = "$first_dice" ] || kz_fail "other dice after the resume: '$again_dice', before: '$first_dice'"
 
 kz_case "quit with q twice: nothing saved, nothing waits at the end"
+# The roll may have been a KAZOOT, whose pause throws keys away: let it close.
+kz_until '! kz_screen | sed -n 14,18p | grep -q "█"' "the KAZOOT window to close"
+kz_wait_still >/dev/null
 kz_keys q
 kz_wait_for "Press Q again to Quit!"
 kz_keys q
