@@ -128,7 +128,6 @@ void showWinner(Console& console, GameState& state) {
         console.printNumber(state.playerTotals[place - 1], Ending::stay);
     }
 
-    state.table.diceToRoll = kDice;
     console.setCursor(kPromptRow, kPromptColumn);
     console.beep();
     console.setColor(blinking(lightRed), black);

@@ -444,7 +444,6 @@ TEST_F(TurnLoop, TheWinnerScreenFollowsAndTheGameReturns) {
     ASSERT_NE(announced, nullptr);
     EXPECT_EQ((*announced)[1 * kColumns + 32] >> 8, attr(blinking(white), blue)) << "the last of the list blinks";
     EXPECT_EQ(screenText(g->console, 11, 32, 18), "Press key for Menu");
-    EXPECT_EQ(g->state.table.diceToRoll, 5);
     EXPECT_EQ(g->host.keysLeft(), 0u);
 }
 

@@ -33,7 +33,6 @@ protected:
     template <class HostAndConsole>
     double show(HostAndConsole& s, GameState& state, const std::vector<Player>& players, double keyAt = 100.0) {
         resetTurnVariables(state);
-        state.table.diceToRoll = 2;
         state.playerNames.clear();
         state.playerTotals.clear();
         for (const Player& p : players) {
@@ -150,7 +149,6 @@ TEST_F(WinnerScreen, LaysOutTheWinnerAndThePlaces) {
             EXPECT_EQ(state.playerNames[p], c.ranked[p].name) << "place " << p + 1;
             EXPECT_EQ(state.playerTotals[p], c.ranked[p].total) << "place " << p + 1;
         }
-        EXPECT_EQ(state.table.diceToRoll, 5);
     }
 }
 
