@@ -1,8 +1,9 @@
 #include "tools/screen_match.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "console/raster.h"
 
@@ -70,47 +71,58 @@ ScreenMatch findScreen(const PngPicture& shot, std::span<const std::uint8_t> scr
 ScaledMatch matchScaledScreen(const PngPicture& shot, std::span<const std::uint8_t> screen, int left, int top,
                               int width, int height) {
     ScaledMatch match;
-    std::set<std::uint32_t> screenColours;
+    // Sets of 24-bit colours as one bit each: quick enough for a 2560 x 1440 shot.
+    std::vector<bool> screenColours(1 << 24);
     for (std::size_t k = 0; k + 3 < screen.size(); k += 4) {
-        screenColours.insert(std::uint32_t(screen[k]) << 16 | std::uint32_t(screen[k + 1]) << 8 | screen[k + 2]);
+        screenColours[std::uint32_t(screen[k]) << 16 | std::uint32_t(screen[k + 1]) << 8 | screen[k + 2]] = true;
     }
-    const auto channel = [&screen](int x, int y, int c) {
-        x = std::clamp(x, 0, kScreenWidthPixels - 1);
-        y = std::clamp(y, 0, kScreenHeightPixels - 1);
-        return int(screen[(std::size_t(y) * kScreenWidthPixels + x) * 4 + c]);
-    };
-    std::set<std::uint32_t> colours;
+    // For each screen pixel, the least and greatest of each channel among it
+    // and its eight neighbours: the colours a pixel drawn over it may have.
+    std::vector<std::array<std::uint8_t, 6>> bounds(std::size_t(kScreenWidthPixels) * kScreenHeightPixels);
+    for (int y = 0; y < kScreenHeightPixels; ++y) {
+        for (int x = 0; x < kScreenWidthPixels; ++x) {
+            std::array<std::uint8_t, 6> box = {255, 255, 255, 0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, kScreenWidthPixels - 1);
+                    const int ny = std::clamp(y + dy, 0, kScreenHeightPixels - 1);
+                    const std::uint8_t* pixel = screen.data() + (std::size_t(ny) * kScreenWidthPixels + nx) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        box[c] = std::min(box[c], pixel[c]);
+                        box[3 + c] = std::max(box[3 + c], pixel[c]);
+                    }
+                }
+            }
+            bounds[std::size_t(y) * kScreenWidthPixels + x] = box;
+        }
+    }
+    std::vector<bool> seen(1 << 24);
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
             const std::uint8_t* got = shot.rgba.data() + (std::size_t(y) * shot.width + x) * 4;
             const std::uint32_t colour = std::uint32_t(got[0]) << 16 | std::uint32_t(got[1]) << 8 | got[2];
-            colours.insert(colour);
+            if (!seen[colour]) {
+                seen[colour] = true;
+                ++match.colours;
+            }
             if (x < left || x >= left + width || y < top || y >= top + height) {
                 match.wrong += colour != 0 ? 1 : 0;
                 continue;
             }
             ++match.inside;
-            match.blended += screenColours.count(colour) == 0 ? 1 : 0;
+            match.blended += screenColours[colour] ? 0 : 1;
             // The screen pixel under this pixel's centre.
             const int sx = int(((2LL * (x - left) + 1) * kScreenWidthPixels) / (2LL * width));
             const int sy = int(((2LL * (y - top) + 1) * kScreenHeightPixels) / (2LL * height));
+            const auto& box = bounds[std::size_t(sy) * kScreenWidthPixels + sx];
             for (int c = 0; c < 3; ++c) {
-                int low = 255;
-                int high = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        low = std::min(low, channel(sx + dx, sy + dy, c));
-                        high = std::max(high, channel(sx + dx, sy + dy, c));
-                    }
-                }
-                if (got[c] < low || got[c] > high) {
+                if (got[c] < box[c] || got[c] > box[3 + c]) {
                     ++match.wrong;
                     break;
                 }
             }
         }
     }
-    match.colours = static_cast<int>(colours.size());
     return match;
 }
 
