@@ -234,10 +234,20 @@ std::string Console::readKey() {
     return key ? key->keyString() : std::string{};
 }
 
+// One slice of the idle work, if there is any, then the host's turn; false
+// when there was none to do.
+bool Console::runIdleWork() {
+    if (!idleWork_) return false;
+    if (idleWork_()) idleWork_ = nullptr;
+    host_.idle(0);
+    return true;
+}
+
 std::string Console::waitForKey() {
     for (;;) {
         if (const std::optional<HostKey> key = takeKey()) return key->keyString();
         present();
+        if (runIdleWork()) continue;
         host_.idle(idleLimit(kForever));
     }
 }
@@ -246,7 +256,7 @@ std::string Console::waitForKeyUntil(float start, float end) {
     if (const std::optional<HostKey> key = takeKey()) return key->keyString();
     present();
     const double left = secondsUntilClockReads(start, end);
-    if (left > 0) host_.idle(idleLimit(left));
+    if (left > 0 && !runIdleWork()) host_.idle(idleLimit(left));
     return readKey();
 }
 

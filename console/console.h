@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,6 +116,13 @@ public:
     void setKeySource(KeySource* source) { keySource_ = source; }
     KeySource* keySource() const { return keySource_; }
 
+    // Work to do while the game waits for a key: each call does a slice of a
+    // few milliseconds and says whether all is done. The waits run slices,
+    // giving the host its turn between them, until a key comes or the work is
+    // done, so the screen never stalls for it.
+    void setIdleWork(std::function<bool()> work) { idleWork_ = std::move(work); }
+    bool hasIdleWork() const { return static_cast<bool>(idleWork_); }
+
     // --- random numbers --------------------------------------------------------
 
     // Reseed from a value, keeping the low byte of the state.
@@ -170,6 +178,7 @@ private:
     void blankRows(int firstRow, int lastRow);
     std::optional<HostKey> takeKey();
     double idleLimit(double seconds);
+    bool runIdleWork();
     void waitForTonesBefore(double time);
     double secondsUntilClockReads(float start, float end);
     void checkRange(bool ok);
@@ -186,6 +195,7 @@ private:
     bool bellRingsLast_ = false;  // the last sound queued is the bell
     std::filesystem::path imageFolder_{"."};
     KeySource* keySource_ = nullptr;  // while set, the keys come from it
+    std::function<bool()> idleWork_;  // slices of work for the waits
 };
 
 }  // namespace kazoot

@@ -45,14 +45,29 @@ std::string keyToward(const Move& move, const GameState& state) {
     return "\r";
 }
 
-// Worked out once per rule set: a pure function's table, never changed after.
+namespace {
+
+// The hard values of a rule set for the whole run: worked out once, a few
+// pairs at a time or all at once, and never changed after.
+HardPolicy& policyOfRun(bool houseRules) {
+    if (houseRules) {
+        static HardPolicy house(HardPolicySettings{.houseRules = true}, false);
+        return house;
+    }
+    static HardPolicy standing(HardPolicySettings{.houseRules = false}, false);
+    return standing;
+}
+
+}  // namespace
+
+bool prepareHardPolicy(bool houseRules, int pairs) { return policyOfRun(houseRules).computeSome(pairs); }
+
 std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules) {
-    static const std::shared_ptr<const HardPolicy> standing =
-        std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = false});
-    if (!houseRules) return standing;
-    static const std::shared_ptr<const HardPolicy> house =
-        std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = true});
-    return house;
+    HardPolicy& policy = policyOfRun(houseRules);
+    while (!policy.computeSome(1 << 20)) {
+    }
+    // The policy lives as long as the program; the pointer does not own it.
+    return std::shared_ptr<const HardPolicy>(&policy, [](const HardPolicy*) {});
 }
 
 std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules) {

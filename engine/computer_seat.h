@@ -30,6 +30,10 @@ std::string keyToward(const Move& move, const GameState& state);
 // the same for every game and target).
 std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules);
 
+// Work out a few more of those values ahead of need (a few milliseconds'
+// worth, in the Console's idle time); true once they are all there.
+bool prepareHardPolicy(bool houseRules, int pairs = 2);
+
 // The strategy of a computer seat (none for a person).
 std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules);
 

@@ -46,7 +46,9 @@ double settleRollAgain(double floor, double base, const double* chances, const d
 
 }  // namespace
 
-HardPolicy::HardPolicy(const HardPolicySettings& settings) : settings_(settings), charts_(buildRollCharts()) {
+HardPolicy::HardPolicy(const HardPolicySettings& settings, bool computeNow)
+    : settings_(settings),
+      charts_(buildRollCharts()) {
     // The charts laid out for the inner loop: each choice as the step it
     // makes through a pair's table (running total and spot at once).
     for (int spot = 0; spot < kSpotCount; ++spot) {
@@ -66,6 +68,7 @@ HardPolicy::HardPolicy(const HardPolicySettings& settings) : settings_(settings)
         }
     }
     computeAll();
+    if (computeNow) computeSome(static_cast<int>(order_.size()));
 }
 
 // The banked total of grid point `index`.
@@ -227,11 +230,19 @@ void HardPolicy::computeAll() {
             values.best.assign(static_cast<std::size_t>(values.runningCount + kPadRows) * kSpotCount, 0.5f);
         }
     }
+    // The pairs in the order they are worked out: highest sum of totals first.
+    order_.clear();
     for (int sum = 2 * (grid_ - 1); sum >= 0; --sum) {
-        for (int mine = std::max(0, sum - (grid_ - 1)); mine <= sum / 2; ++mine) {
-            settlePairs(mine, sum - mine);
-        }
+        for (int mine = std::max(0, sum - (grid_ - 1)); mine <= sum / 2; ++mine) order_.emplace_back(mine, sum - mine);
     }
+    next_ = 0;
+}
+
+// Work out the next `pairs` pairs with their mirrors; true once all are.
+bool HardPolicy::computeSome(int pairs) {
+    for (int k = 0; k < pairs && next_ < order_.size(); ++k, ++next_)
+        settlePairs(order_[next_].first, order_[next_].second);
+    return ready();
 }
 
 // A pair and its mirror: the chance of picking up all five (which is also

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/strategy.h"
@@ -41,7 +42,15 @@ struct HardPolicySettings {
 // and a pass that reaches the target as the other's one last turn.
 class HardPolicy {
 public:
-    explicit HardPolicy(const HardPolicySettings& settings);
+    // The values worked out at once, or (computeNow false) only set up, to be
+    // worked out a few pairs at a time by computeSome.
+    explicit HardPolicy(const HardPolicySettings& settings, bool computeNow = true);
+
+    // Work out the next `pairs` pairs of grid totals (with their mirrors);
+    // true when every pair is done. A few take some milliseconds.
+    bool computeSome(int pairs);
+    // Whether every value is worked out: chooseMove needs them all.
+    bool ready() const { return next_ >= order_.size(); }
 
     // The move with the best chance of winning; more than two players are
     // played as two, against the leader among the others.
@@ -95,6 +104,8 @@ private:
     std::vector<double> gridTotals_;  // the banked total of each grid point
     std::vector<double> positions_;   // [total / 50]: gridPosition
     std::vector<PairValues> pairs_;
+    std::vector<std::pair<int, int>> order_;  // the pairs in the order they are worked out
+    std::size_t next_ = 0;                    // the first of order_ not yet worked out
     int needCount_ = 0;
     std::vector<float> lastRoll_;  // [need step * kSpotCount + spot]: one last turn's chance of gaining need by rolling
 };

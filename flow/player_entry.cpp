@@ -85,22 +85,20 @@ void askNames(Console& console, GameState& state, int count) {
         console.printText("Player ", Ending::stay);
         console.printNumber(i + 1, Ending::stay);
         console.printText(" ==> ", Ending::stay);
-        const FieldFill computerSeat = [&state, i](std::string_view key) -> std::optional<std::string> {
+        const FieldFill computerSeat = [&console, &state, i](std::string_view key) -> std::optional<std::string> {
             const std::optional<SeatPlayer> level = computerKey(key);
             if (!level) return std::nullopt;
             state.seatPlayers[static_cast<std::size_t>(i)] = *level;
+            if (*level == SeatPlayer::hardComputer && !console.hasIdleWork()) {
+                // The hard values are worked out in the idle time of this
+                // screen and the next; the game finishes them if need be.
+                const bool houseRules = state.houseRules;
+                console.setIdleWork([houseRules] { return prepareHardPolicy(houseRules); });
+            }
             return unusedComputerName(state, *level, i);
         };
         editLine(console, state.playerNames[i], kNameLength, computerSeat);
     }
-}
-
-// Whether any seat is the hard computer player's.
-bool hasHardSeat(const GameState& state) {
-    for (const SeatPlayer player : state.seatPlayers) {
-        if (player == SeatPlayer::hardComputer) return true;
-    }
-    return false;
 }
 
 // Open the confirmation window over the names, keeping the cells under it in
@@ -128,23 +126,6 @@ void showAnswer(Console& console, const char* answer, float seconds) {
     console.setCursor(kAnswerRow, kAnswerColumn);
     console.printText(answer, Ending::stay);
     WAIT(console, seconds);
-}
-
-// "Yes!" for its half second, during which the hard player's values are
-// worked out (once a run) when a seat needs them.
-void showYes(Console& console, const GameState& state) {
-    if (!hasHardSeat(state)) {
-        showAnswer(console, "Yes!", kYesSeconds);
-        return;
-    }
-    console.setColor(white, black);
-    console.setCursor(kAnswerRow, kAnswerColumn);
-    console.printText("Yes!", Ending::stay);
-    console.present();
-    const float start = console.timeOfDay();
-    sharedHardPolicy(state.houseRules);
-    float left = kYesSeconds - std::max(0.0f, console.timeOfDay() - start);
-    if (left > 0) WAIT(console, left);
 }
 
 }  // namespace
@@ -185,7 +166,7 @@ void enterPlayers(Console& console, GameState& state, GameObserver& observer) {
         // lingers beyond a smaller count asked next.
         clearPlayers(state);
     }
-    showYes(console, state);
+    showAnswer(console, "Yes!", kYesSeconds);
     console.clearScreen();
     chooseTarget(console, state.targetScore);
     if (playGame(console, state, observer) == GameEnd::won) showWinner(console, state);

@@ -194,7 +194,8 @@ const kazootPage = (() => {
     if (key in kControlKeys) return [kControl, kControlKeys[key], modifiers, !ctrl && !alt];
     const named = kNamedKeys.indexOf(key);
     if (named >= 0) {
-      const functionKey = key.startsWith('F');  // F5 reloads, F11 fills the screen: leave them be
+      // F5 reloads, F11 fills the screen: leave them be; F2 and F3 seat the computer.
+      const functionKey = key.startsWith('F') && key !== 'F2' && key !== 'F3';
       return [kNamed, named, modifiers, !ctrl && !alt && !functionKey];
     }
     if (alt && !ctrl) {

@@ -137,3 +137,39 @@ TEST(ComputerSeats, F2AndF3FillTheNameFieldAsIfTyped) {
 
 }  // namespace
 }  // namespace kazoot
+
+namespace kazoot {
+namespace {
+
+// The hard values are worked out in slices while the game waits for keys:
+// a key is never held up by more than a slice, and the slices stop when done.
+TEST(IdleWork, RunsInSlicesWhileTheGameWaitsForAKey) {
+    test::ScriptedConsole s;
+    int slices = 0;
+    s.console.setIdleWork([&] { return ++slices == 5; });
+    s.host.type("a");
+    EXPECT_EQ(s.console.waitForKey(), "a");  // a key already there comes first
+    EXPECT_EQ(slices, 0);
+    s.host.pressAt(1.0, HostKey{false, 'x'});
+    EXPECT_EQ(s.console.waitForKey(), "x");
+    EXPECT_EQ(slices, 5);
+    EXPECT_FALSE(s.console.hasIdleWork());
+}
+
+TEST(IdleWork, ThePolicyWorkedOutInSlicesIsTheSameAsAtOnce) {
+    const HardPolicySettings settings{.gridPoints = 6};
+    const HardPolicy whole(settings);
+    HardPolicy sliced(settings, false);
+    int slices = 0;
+    while (!sliced.computeSome(2)) ++slices;
+    EXPECT_GT(slices, 3);
+    for (const std::int32_t mine : {0, 4000, 9500}) {
+        for (const std::int32_t theirs : {0, 5000, 9900}) {
+            EXPECT_EQ(sliced.freshTableChance(mine, theirs, 10000), whole.freshTableChance(mine, theirs, 10000))
+                << mine << " " << theirs;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kazoot
