@@ -107,6 +107,7 @@ const kazootPage = (() => {
   const keyTimeLog = [];        // when each was queued, on the page's clock
 
   let newVersion = null;        // the service worker of a new version of the page, waiting
+  let tookOver = false;         // this page let it take over: load the page again from it
   let wakeLock = null;          // the screen kept awake while a game runs
   let wakeLockAsked = false;
 
@@ -131,12 +132,14 @@ const kazootPage = (() => {
   }
 
   // Size the screen to the room the rest of the page leaves it, on whole
-  // device pixels, and paint it again.
+  // device pixels, and paint it again at a new size (before the first
+  // picture the canvas is black by itself).
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = screenBox.getBoundingClientRect();
     const size = sizeFor(Math.floor(box.width * ratio + 0.01), Math.floor(box.height * ratio + 0.01));
-    if (canvas.width !== size.width || canvas.height !== size.height) {
+    const resized = canvas.width !== size.width || canvas.height !== size.height;
+    if (resized) {
       canvas.width = size.width;
       canvas.height = size.height;
     }
@@ -152,7 +155,7 @@ const kazootPage = (() => {
     canvas.style.left = left + 'px';
     canvas.style.top = top + 'px';
     fitted = {width: size.width, height: size.height, scale: size.width / kScreenWidth, sharp: size.sharp, ratio};
-    paint();
+    if (resized && pictures > 0) paint();
   }
 
   // Draw the 720 x 400 picture onto the screen's device pixels: whole
@@ -526,7 +529,6 @@ const kazootPage = (() => {
   // A new version of the page, fetched whole by the service worker, takes
   // over when no game runs and the page loads again from it; during a game
   // it waits for the menu or the next visit.
-  let tookOver = false;          // this page let a new version take over: load it
   function offerTakeOver() {
     if (newVersion && running && !inGame) {
       newVersion.postMessage('take-over');
@@ -595,8 +597,6 @@ const kazootPage = (() => {
   muteButton.setAttribute('aria-pressed', String(muted));
   // A touch screen and no key struck yet: the touch keys come up.
   if (navigator.maxTouchPoints > 0) showTouchKeys(true);
-  sourceContext.fillStyle = '#000';
-  sourceContext.fillRect(0, 0, kScreenWidth, kScreenHeight);
   fit();
   if (window.location.protocol === 'file:') {
     cannotStart('Kazoot cannot start from a file on the disk: browsers load its WebAssembly only from ' +

@@ -10,10 +10,9 @@ import sys
 import unittest
 
 LIMIT_BYTES = 1_000_000
-PAGE_FILES = {
-    "index.html", "page.js", "page.css", "kazoot.js", "kazoot.wasm", "manifest.webmanifest", "sw.js",
-    "icons/kazoot-192.png", "icons/kazoot-512.png", "CREDITS.txt", "LICENSE.txt", "LICENSE-font.txt",
-}
+PAGE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
+# The build's own files beside the page's sources: the program and the licences from the tree.
+BUILT_FILES = {"kazoot.js", "kazoot.wasm", "LICENSE.txt", "LICENSE-font.txt"}
 
 SITE = None
 
@@ -28,7 +27,10 @@ def files_in(folder):
 class PageFolder(unittest.TestCase):
     def test_the_folder_holds_the_page_alone_in_under_a_megabyte(self):
         names = files_in(SITE)
-        self.assertEqual(names, PAGE_FILES)
+        expected = files_in(PAGE_SOURCES) | BUILT_FILES
+        self.assertEqual(names, expected)
+        for name in ("index.html", "manifest.webmanifest", "sw.js", "icons/kazoot-192.png", "icons/kazoot-512.png"):
+            self.assertIn(name, names)
         total = sum(os.path.getsize(os.path.join(SITE, name)) for name in names)
         print(f"the page folder holds {total} bytes in {len(names)} files")
         self.assertLess(total, LIMIT_BYTES, f"the page folder holds {total} bytes")
