@@ -48,7 +48,7 @@ struct Records {
 // field, to the menu's quit key; every game recorded.
 [[noreturn]] void playOn(kazoot::Host& host, const kazoot::Options& options, const Records& records) {
     kazoot::Console console(host);
-    console.setImageFolder(kazoot::findImageFolder());
+    console.setImageFolder(kazoot::findImageFolder(), kazoot::imageFoldersLookedIn());
     kazoot::GameRecorder recorder(records.saved, kazoot::localTimeNow);
     if (records.resumed) {
         kazoot::GameState state = records.resumed->state;

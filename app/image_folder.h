@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kazoot {
 
@@ -14,5 +16,10 @@ std::filesystem::path findImageFolder();
 // When none is a folder, the first place looked, so a report names it.
 std::filesystem::path findImageFolder(const std::filesystem::path& executable,
                                       const std::filesystem::path& installedFolder);
+
+// What a report of a missing picture names as looked in: the folder found,
+// or where none was found every folder looked in, in order ("A, B or C").
+std::string imageFoldersLookedIn();
+std::string imageFoldersLookedIn(const std::filesystem::path& executable, const std::filesystem::path& installedFolder);
 
 }  // namespace kazoot

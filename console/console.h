@@ -165,9 +165,15 @@ public:
 
     // --- files -----------------------------------------------------------------------
 
-    // The folder the screen pictures are read from.
+    // The folder the screen pictures are read from, and what a report of a
+    // missing picture says was looked in (the folder, unless the search for
+    // it looked in more places and found none).
     const std::filesystem::path& imageFolder() const { return imageFolder_; }
-    void setImageFolder(std::filesystem::path folder) { imageFolder_ = std::move(folder); }
+    const std::string& imageFoldersLookedIn() const { return lookedIn_; }
+    void setImageFolder(std::filesystem::path folder, std::string lookedIn = {}) {
+        lookedIn_ = lookedIn.empty() ? folder.string() : std::move(lookedIn);
+        imageFolder_ = std::move(folder);
+    }
 
 private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
@@ -194,6 +200,7 @@ private:
     int printerColumn_ = 0;       // characters since the printer's last line end
     bool bellRingsLast_ = false;  // the last sound queued is the bell
     std::filesystem::path imageFolder_{"."};
+    std::string lookedIn_{"."};
     KeySource* keySource_ = nullptr;  // while set, the keys come from it
     std::function<bool()> idleWork_;  // slices of work for the waits
 };

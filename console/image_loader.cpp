@@ -38,7 +38,7 @@ long readFully(int fd, unsigned char* into, std::size_t count) {
 // Load a screen image onto the grid, or end with the fatal error report.
 void loadImage(Console& console, std::string_view fileName) {
     const std::filesystem::path path = console.imageFolder() / std::string(fileName);
-    const std::string where = " (looked in " + console.imageFolder().string() + ")";
+    const std::string where = " (looked in " + console.imageFoldersLookedIn() + ")";
     const std::string name(fileName);
 
     // Opened without waiting, so that a FIFO or a device in the picture's

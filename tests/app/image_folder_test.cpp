@@ -60,6 +60,18 @@ TEST_F(InstallTree, LooksBesideTheProgramThenInTheInstalledFolders) {
     }
 }
 
+TEST_F(InstallTree, AReportNamesEveryFolderLookedInWhenNoneHoldsThePictures) {
+    make("games");
+    const std::string games = (root_ / "games").string();
+    const std::string share = (root_ / "share").string();
+    EXPECT_EQ(imageFoldersLookedIn(root_ / "games/kazoot", root_ / "data/images"),
+              games + "/images, " + share + "/kazoot/images, " + share + "/games/kazoot/images or " +
+                  (root_ / "data/images").string());
+    make("share/games/kazoot/images");
+    EXPECT_EQ(imageFoldersLookedIn(root_ / "games/kazoot", root_ / "data/images"), share + "/games/kazoot/images")
+        << "once found, the folder alone";
+}
+
 TEST_F(InstallTree, AFileNamedLikeTheFolderIsPassedOver) {
     make("bin");
     make("share/kazoot/images");
