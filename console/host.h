@@ -70,7 +70,8 @@ public:
 };
 
 // Square-wave tones and the bell: the sound card, the page's audio, a record
-// in tests, or nothing when the player asked for silence. Never waits.
+// in tests, or nothing when the player asked for silence. Returns at once,
+// but for the first bell (below).
 class ToneOutput {
 public:
     ToneOutput() = default;
