@@ -218,10 +218,14 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
         timeout = timeLeft(seconds);
         limit = &timeout;
     }
+    const bool noneWaiting = watchInput && bytesWaiting() == 0;
     pollfd input{readFd_, POLLIN, 0};
     const int ready = ::ppoll(&input, watchInput ? 1 : 0, limit, &signals_.waitMask());
     if (ready == 0) return Wake::timeUp;
     if (ready < 0) return Wake::signal;
+    // Bytes that woke the sleep came just now, not at the last look that
+    // found none before it: time a sequence's first byte from its arrival.
+    if (noneWaiting) lastEmptyLook_ = clock().steadySeconds();
     // A terminal that went away says so; readable with nothing to read (Ctrl+Z
     // threw the typed keys away) is no hang-up.
     if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;

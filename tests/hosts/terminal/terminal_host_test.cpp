@@ -236,6 +236,28 @@ TEST_F(PtyTerminal, LoneEscapeArrivesWithoutTheUsualSecondsDelay) {
     EXPECT_EQ(nextKey(host), extended(80));
 }
 
+TEST_F(PtyTerminal, ASequenceSplitAfterItsEscIsReadWholeAfterTheGameWaitedAWhile) {
+    TerminalHost host(services_.forHost(), slave_, slave_);
+    host.present(CellGrid{});
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the game waits at a menu meanwhile
+        type("\033");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // lag splits Insert after its ESC
+        type("[2~");
+    });
+    std::vector<HostKey> keys;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (keys.size() < 4 && std::chrono::steady_clock::now() < end) {
+        host.idle(std::numeric_limits<double>::infinity());
+        while (auto key = host.pollKey()) keys.push_back(*key);
+        if (keys.size() >= 2) break;
+    }
+    typist.join();
+    host.idle(0.6);
+    while (auto key = host.pollKey()) keys.push_back(*key);
+    EXPECT_EQ(keys, (std::vector<HostKey>{ordinary(27), extended(82)})) << "the 2 of Insert would quit at the menu";
+}
+
 TEST_F(PtyTerminal, PresentSendsNothingForAnUnchangedGridAndLittleForOneCell) {
     TerminalHost host(services_.forHost(), slave_, slave_);
     CellGrid grid{};
