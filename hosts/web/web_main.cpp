@@ -1,6 +1,7 @@
 #include <emscripten.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -8,6 +9,7 @@
 #include "console/program_exit.h"
 #include "engine/game_state.h"
 #include "flow/startup.h"
+#include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
 
 namespace {
@@ -25,6 +27,25 @@ EM_JS(int, pageWantsHouseRules, (), { return new URLSearchParams(location.search
 // Whether it asks for computer players without a person's pace (?instant).
 EM_JS(int, pageWantsInstantComputer, (), { return new URLSearchParams(location.search).has("instant") ? 1 : 0; });
 
+// The local date and time with its offset from UTC, as history records keep
+// it, into a buffer of `size` bytes.
+EM_JS(void, pageLocalTime, (char* into, int size), {
+    const now = new Date();
+    const pad = function(n) { return String(Math.abs(n)).padStart(2, "0"); };
+    const offset = -now.getTimezoneOffset();
+    const text = now.getFullYear() + "-" + pad(now.getMonth() + 1) + "-" + pad(now.getDate()) + "T" +
+                 pad(now.getHours()) + ":" + pad(now.getMinutes()) + ":" + pad(now.getSeconds()) +
+                 (offset < 0 ? "-" : "+") + pad(Math.floor(Math.abs(offset) / 60)) + ":" + pad(Math.abs(offset) % 60);
+    stringToUTF8(text, into, size);
+});
+
+// The local date and time now, as a string.
+std::string localTimeNow() {
+    char text[40] = "";
+    pageLocalTime(text, sizeof text);
+    return text;
+}
+
 // The game on the page: from the opening picture to the menu's quit key. The
 // host lives only inside this function.
 [[noreturn]] void playOnPage() {
@@ -34,10 +55,19 @@ EM_JS(int, pageWantsInstantComputer, (), { return new URLSearchParams(location.s
     kazoot::WebHost host({clock, tones, printer});
     kazoot::Console console(host);
     console.setImageFolder(kImageFolder);
+    kazoot::PageStore store;
+    kazoot::GameRecorder recorder(store, localTimeNow);
+    if (std::optional<kazoot::SavedGame> resumed = kazoot::pageResume()) {
+        kazoot::GameState state = resumed->state;
+        state.instantComputer = pageWantsInstantComputer() != 0;
+        recorder.resume(*resumed);
+        kazoot::resumeSavedGame(console, state, resumed->screen, resumed->rolledThisTurn, resumed->randomState,
+                                recorder);
+    }
     kazoot::GameState state;
     state.houseRules = pageWantsHouseRules() != 0;
     state.instantComputer = pageWantsInstantComputer() != 0;
-    kazoot::startUp(console, state);
+    kazoot::startUp(console, state, recorder);
 }
 
 }  // namespace
