@@ -32,6 +32,7 @@ const kazootSavedGames = (() => {
   // A line under the button: what went wrong with the saved game.
   function note(text) {
     if (message) message.textContent = text;
+    if (section && text) section.hidden = false;
   }
 
   // The finished games in the history that can be read.
@@ -98,11 +99,14 @@ const kazootSavedGames = (() => {
   // The button and the tables, beside the screen and outside the picture.
   function show() {
     if (!section) {
-      section = document.createElement("section");
-      section.id = "records";
+      // The page's place beside the screen, or a section of our own after the status line.
+      section = document.getElementById("beside");
+      if (!section) {
+        section = document.createElement("section");
+        const below = document.getElementById("below");
+        (below ? below.parentNode : document.body).insertBefore(section, below ? below.nextSibling : null);
+      }
       section.setAttribute("aria-label", "Saved game and the record of games");
-      const below = document.getElementById("below");
-      (below ? below.parentNode : document.body).insertBefore(section, below ? below.nextSibling : null);
     }
     section.replaceChildren();
     if (get(savedKey)) {
@@ -135,6 +139,7 @@ const kazootSavedGames = (() => {
         section.append(heading, pre);
       }
     }
+    section.hidden = section.children.length <= 1 && !message.textContent;
   }
 
   if (document.readyState === "loading") {
