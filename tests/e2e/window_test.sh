@@ -205,7 +205,9 @@ until_ '[ -s "$TMP/stderr" ] || { keys space; false; }' "the report to take a ke
 # cannot read the box's title, which SDL sets as UTF-8 text: xwininfo can.
 until_ 'BOX=$(xwininfo -root -tree | awk '"'"'/ "Kazoot": / { print $1; exit }'"'"'); [ -n "$BOX" ]' "the box with the reason"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended without waiting for the box"
-grep -q "^Kazoot could not find its picture file begin.dat (looked in $TMP/lone/images).$" "$TMP/stderr" ||
+# Every folder looked in is named, the one beside the program first.
+grep -qF "Kazoot could not find its picture file begin.dat (looked in $TMP/lone/images, $TMP/share/kazoot/images, " \
+    "$TMP/stderr" ||
     fail "no reason on standard error"
 timeout 5 import -window "$BOX" "$TMP/box.png" 2>/dev/null || fail "no picture of the box"
 until_ 'timeout 2 xdotool windowactivate --sync "$BOX" 2>/dev/null' "the box to take the keys"
