@@ -236,5 +236,14 @@ TEST(Makewind, WindowPastTheScreenEdgeIsCutThereInsteadOfWrapping) {
     EXPECT_TRUE(isPattern(s.console.cells(), 22, 1)) << "nothing wrapped into column 1";
 }
 
+TEST(Makewind, AWindowAtTheTopDrawsItsFrameOnRowOne) {
+    RecordingConsole s;
+    fillPattern(s.console);
+    int style = 2, explode = 0, shadow = 0;
+    MAKEWIND(s.console, 2, 10, 3, 20, style, 15, 0, explode, shadow, "");
+    EXPECT_EQ(screenText(s.console, 1, 9, 13), "\xC9" + std::string(11, '\xCD') + "\xBB") << dumpScreen(s.console);
+    EXPECT_EQ(screenText(s.console, 4, 9, 13), "\xC8" + std::string(11, '\xCD') + "\xBC");
+}
+
 }  // namespace
 }  // namespace kazoot

@@ -79,6 +79,12 @@ TEST(EditorKey, EachKeyChangesTheFieldAndSaysWhatToShow) {
         {"Escape is a character", fieldOf("", 1), "\x1b", {.field = fieldOf("\x1b", 2), .echo = "\x1b"}},
         {"a tab is not taken", fieldOf("ab", 3), "\t", {.field = fieldOf("ab", 3)}},
         {"a cursor move is not taken", fieldOf("ab", 3), "\x1d", {.field = fieldOf("ab", 3)}},
+        // The codes that act when printed are never taken, up to each end of their ranges; their neighbours are.
+        {"the bell code is not taken", fieldOf("ab", 3), "\x07", {.field = fieldOf("ab", 3)}},
+        {"a form feed is not taken", fieldOf("ab", 3), "\x0c", {.field = fieldOf("ab", 3)}},
+        {"cursor right, the first move, is not taken", fieldOf("ab", 3), "\x1c", {.field = fieldOf("ab", 3)}},
+        {"cursor down, the last move, is not taken", fieldOf("ab", 3), "\x1f", {.field = fieldOf("ab", 3)}},
+        {"code 14 is a character", fieldOf("ab", 3), "\x0e", {.field = fieldOf("ab\x0e", 4), .echo = "\x0e"}},
         {"a lone NUL does nothing", fieldOf("ab", 3), std::string(1, '\0'), {.field = fieldOf("ab", 3)}},
         {"Return ends the field as it stands",
          fieldOf("ab", 1, true),
