@@ -34,7 +34,7 @@ ThrownFaces thrown(std::initializer_list<int> faces) {
 DiceTable freshTable() { return DiceTable{}; }
 
 // Set aside every die of `dice` (1-5) in turn, with the game's Space rule.
-DiceTable setAside(DiceTable table, std::initializer_list<int> dice) {
+DiceTable setAside(DiceTable table, const std::vector<int>& dice) {
     for (int die : dice) {
         const SetAside space = setAsideDie(table, die);
         EXPECT_TRUE(space.setAside) << "die " << die << " should qualify";
@@ -48,7 +48,7 @@ DiceTable setAside(DiceTable table, std::initializer_list<int> dice) {
 TEST(RulesModel, ScoresTheRulesOwnCases) {
     struct Step {
         ThrownFaces faces;
-        std::initializer_list<int> keep;
+        std::vector<int> keep;  // a list that outlives the table's initialiser, as an initializer_list would not
     };
     struct Case {
         const char* name;
