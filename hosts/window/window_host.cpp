@@ -30,6 +30,10 @@ namespace {
 constexpr int kLargestSidePixels = 16384;
 // How much of an environment value a message shows.
 constexpr std::size_t kShownValueLimit = 200;
+// After a switch to or from the whole display, how long and how often the
+// window's size is looked at again (a window manager settles within this).
+constexpr double kSettleSeconds = 2.0;
+constexpr double kSettleLookSeconds = 0.1;
 
 std::runtime_error sdlFailure(const std::string& what) {
     return std::runtime_error("cannot open a window: " + what + ": " + SDL_GetError());
@@ -491,9 +495,11 @@ void WindowHost::idle(double seconds) {
         if (blinkMatters_ && blinkShownAt(now) != shownBlinkOn_) {
             updateScreen(blinkShownAt(now));
         }
+        if (now < settleUntil_) redrawIfMoved();
         if (now >= deadline) return;
         double wakeAt = deadline;
         if (blinkMatters_) wakeAt = std::min(wakeAt, nextBlinkToggle(now));
+        if (now < settleUntil_) wakeAt = std::min(wakeAt, now + kSettleLookSeconds);
         const double ms = std::ceil((wakeAt - now) * 1000.0);
         eventsSeenEmpty_ =
             !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
@@ -533,6 +539,21 @@ void WindowHost::toggleFullscreen() {
     SDL_SetWindowFullscreen(sdl_->window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     fullRedraw_ = true;
     draw();  // at the size the window has now, and look for the events the switch queued
+    // A window manager may pass the window through sizes of its own (its
+    // frame's) before the last one, and an event for that last size can come
+    // before the window has it: look again for a moment after the switch.
+    settleUntil_ = clock().steadySeconds() + kSettleSeconds;
+}
+
+// Redraw when the X window's size is no longer the one last drawn for.
+void WindowHost::redrawIfMoved() {
+    if (x11Display_ == nullptr) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(static_cast<Display*>(x11Display_), x11Window_, &attributes) == 0) return;
+    if (attributes.width != shownWidth_ || attributes.height != shownHeight_) {
+        fullRedraw_ = true;
+        draw();
+    }
 }
 
 }  // namespace kazoot

@@ -85,6 +85,7 @@ public:
     bool isFullscreen() const;
     // Switch between the window and the whole display.
     void toggleFullscreen();
+    void redrawIfMoved();
 
     static constexpr std::size_t kKeyQueueLimit = 1024;
 
@@ -121,6 +122,7 @@ private:
     int shownWidth_ = 0;  // and the window's on the display
     int shownHeight_ = 0;
     std::pair<int, int> tooLarge_;  // the size larger than the displays the window was last asked to leave
+    double settleUntil_ = 0.0;      // steady time until which a switch of fullscreen may still move the window
     CellGrid shown_{};
     CellGrid drawn_{};  // the grid the window's picture shows
     bool drawnBlinkOn_ = true;

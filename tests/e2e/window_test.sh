@@ -69,9 +69,11 @@ shows() {
 }
 wait_for_screen() { until_ "shows $1" "the window to show the screen $1 ($(cat "$TMP/compare.out" 2>/dev/null))"; }
 # Wait for the screen NAME, whole factor SCALE, top left corner at (X, Y).
+# A window manager may show the window at a size of its own on the way (its
+# frame's), so the place is waited for, not only the screen.
 wait_for_screen_at() {
-    wait_for_screen "$1"
-    grep -q "at scale $2 from ($3, $4)" "$TMP/compare.out" || fail "misplaced: $(cat "$TMP/compare.out")"
+    until_ "shows $1 && grep -q 'at scale $2 from ($3, $4)' '$TMP/compare.out'" \
+        "the screen $1 at scale $2 from ($3, $4) (last: $(cat "$TMP/compare.out" 2>/dev/null))"
 }
 
 # The window's size, "WIDTHxHEIGHT".
