@@ -11,6 +11,9 @@ GameRecorder::GameRecorder(GameStore& store, std::function<std::string()> now) :
 // A fresh tally, one entry a seat.
 void GameRecorder::gameBegan(const GameState& state) {
     tally_.seats.assign(static_cast<std::size_t>(state.playerCount()), SeatTally{});
+    for (int p = 0; p < state.playerCount(); ++p) {
+        tally_.seats[static_cast<std::size_t>(p)].computer = state.seatPlayer(p) != SeatPlayer::person;
+    }
 }
 
 void GameRecorder::turnBegan(const GameState& state, const Console& console) {

@@ -165,8 +165,8 @@ std::string encodeBody(const SavedGame& game) {
         const SeatTally seat = p < static_cast<int>(game.tally.seats.size()) ? game.tally.seats[p] : SeatTally{};
         add("player", std::to_string(s.playerTotals[p]) + " " + std::to_string(seat.turns) + " " +
                           std::to_string(seat.rolls) + " " + std::to_string(seat.kazoots) + " " +
-                          std::to_string(seat.bestTurn) + " " + (seat.computer ? "1" : "0") + " " +
-                          hexOf(s.playerNames[p]));
+                          std::to_string(seat.bestTurn) + " " + std::to_string(static_cast<int>(s.seatPlayer(p))) +
+                          " " + hexOf(s.playerNames[p]));
     }
     std::string screen;
     screen.reserve(kCellCount * 4);
@@ -234,7 +234,10 @@ SavedGame decodeBody(Reader& in) {
         seat.rolls = static_cast<std::int32_t>(in.within(values[2], "rolls", 0, kMostPoints));
         seat.kazoots = static_cast<std::int32_t>(in.within(values[3], "kazoots", 0, kMostPoints));
         seat.bestTurn = static_cast<std::int32_t>(in.within(values[4], "best turn", 0, kMostPoints));
-        seat.computer = in.within(values[5], "computer", 0, 1) == 1;
+        // Who plays the seat: 0 a person, 1 the easy computer player, 2 the hard one.
+        const auto player = static_cast<SeatPlayer>(in.within(values[5], "seat player", 0, 2));
+        s.seatPlayers.push_back(player);
+        seat.computer = player != SeatPlayer::person;
         game.tally.seats.push_back(seat);
         const std::optional<std::string> name = bytesOfHex(values[6]);
         if (!name || name->size() > kMostNameBytes) Reader::fail("a player's name is broken");

@@ -16,6 +16,8 @@ SavedGame midGame() {
     GameState& s = game.state;
     s.playerNames = {"Ann", "B\xDB \x01z", ""};  // a block, a smiley, an empty name
     s.playerTotals = {1200, 0, 350};
+    s.seatPlayers = {SeatPlayer::person, SeatPlayer::hardComputer,
+                     SeatPlayer::easyComputer};  // a resumed game keeps them
     s.currentPlayer = 2;
     s.selectedOption = 3;
     s.targetScore = 4000;
@@ -32,7 +34,7 @@ SavedGame midGame() {
     t.onesWalk = 2;
     t.fivesWalk = 1;
     t.runningTotal = 750;
-    game.tally.seats = {{4, 9, 1, 600, false}, {3, 5, 2, 0, true}, {4, 7, 0, 350, false}};
+    game.tally.seats = {{4, 9, 1, 600, false}, {3, 5, 2, 0, true}, {4, 7, 0, 350, true}};
     game.randomState = 0xABCDEF;
     game.rolledThisTurn = true;
     for (int k = 0; k < kCellCount; ++k) game.screen[k] = static_cast<Cell>(k * 37 + 0x1E00);
