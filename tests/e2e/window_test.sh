@@ -170,8 +170,10 @@ case_ "a window of 32768 x 32768 pixels (4 GiB) is drawn no larger than the disp
 xdotool windowsize "$WINDOW" 32768 32768
 until_ 'size=$(window_size); [ "${size%x*}" -le 1600 ] && [ "${size#*x}" -le 900 ]' "the window to come back within the display (it is $(window_size))"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game died"
+# The game's own request to leave the 4 GiB size may still be on its way:
+# ask again until the window keeps the size.
 xdotool windowsize "$WINDOW" 900 600
-until_ '[ "$(window_size)" = 900x600 ]' "the window to take its size again"
+until_ '[ "$(window_size)" = 900x600 ] || { xdotool windowsize "$WINDOW" 900 600; false; }' "the window to take its size again"
 wait_for_screen_at count 1 90 100
 
 case_ "Ctrl+C in the window ends the game as an interrupt"
