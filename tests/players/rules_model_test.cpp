@@ -5,22 +5,10 @@
 
 #include "engine/rules_model.h"
 #include "engine/turn_spots.h"
+#include "support/game_view.h"
 
 namespace kazoot {
 namespace {
-
-// What the seat to move sees.
-GameView viewOf(std::vector<std::int32_t> totals, int seat, std::int32_t target, const DiceTable& table, bool rolled,
-                bool houseRules) {
-    GameView view;
-    view.totals = std::move(totals);
-    view.seat = seat;
-    view.target = target;
-    view.table = table;
-    view.rolledThisTurn = rolled;
-    view.houseRules = houseRules;
-    return view;
-}
 
 // The faces thrown onto dice 1, 2, ...
 ThrownFaces thrown(std::initializer_list<int> faces) {

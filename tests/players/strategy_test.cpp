@@ -6,22 +6,10 @@
 #include "engine/hard_policy.h"
 #include "engine/headless_game.h"
 #include "engine/strategy.h"
+#include "support/game_view.h"
 
 namespace kazoot {
 namespace {
-
-// What the seat to move sees.
-GameView viewOf(std::vector<std::int32_t> totals, int seat, std::int32_t target, const DiceTable& table, bool rolled,
-                bool houseRules) {
-    GameView view;
-    view.totals = std::move(totals);
-    view.seat = seat;
-    view.target = target;
-    view.table = table;
-    view.rolledThisTurn = rolled;
-    view.houseRules = houseRules;
-    return view;
-}
 
 // A table just rolled with `faces` on dice 1, 2, ..., `runningTotal` already
 // gathered and the other dice set aside.
