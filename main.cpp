@@ -13,13 +13,13 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "console/program_exit.h"
-#include "engine/game_state.h"
 #include "flow/startup.h"
 #include "hosts/clock/clock.h"
 #include "hosts/sound/sound.h"
 #include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_host.h"
+#include "rules/game_state.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "console/cp437.h"
 #include "console/image_loader.h"
 #include "console/program_exit.h"
-#include "engine/game_state.h"
 #include "flow/startup.h"
 #include "hosts/scripted/scripted_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "rules/game_state.h"
 #include "terminal_bytes_reference.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "console/region.h"
 #include "console/wait.h"
 #include "console/window.h"
-#include "engine/computer_seat.h"
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "flow/count_text.h"
 #include "flow/line_editor.h"
 #include "flow/target_score.h"
 #include "flow/winner.h"
+#include "players/computer_seat.h"
 
 namespace kazoot {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "engine/game_observer.h"
-#include "engine/game_state.h"
+#include "field/game_observer.h"
+#include "rules/game_state.h"
 
 namespace kazoot {
 

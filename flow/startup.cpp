@@ -1,7 +1,7 @@
 #include "flow/startup.h"
 
 #include "console/image_loader.h"
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "flow/main_menu.h"
 #include "flow/winner.h"
 #include "info/credits.h"

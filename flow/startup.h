@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "engine/game_observer.h"
-#include "engine/game_state.h"
+#include "field/game_observer.h"
+#include "rules/game_state.h"
 
 namespace kazoot {
 

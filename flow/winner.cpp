@@ -7,7 +7,7 @@
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
-#include "engine/print_at.h"
+#include "field/print_at.h"
 
 namespace kazoot {
 

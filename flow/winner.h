@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "engine/game_state.h"
+#include "rules/game_state.h"
 
 namespace kazoot {
 

@@ -15,8 +15,8 @@
 
 #include "console/console.h"
 #include "console/image_loader.h"
-#include "engine/game_state.h"
 #include "hosts/scripted/scripted_host.h"
+#include "rules/game_state.h"
 
 namespace kazoot::watch {
 

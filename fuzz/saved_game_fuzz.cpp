@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "hosts/scripted/scripted_host.h"
 #include "save/crc32.h"
 #include "save/saved_game.h"

@@ -15,11 +15,11 @@
 
 #include "console/console.h"
 #include "console/program_exit.h"
-#include "engine/game_state.h"
 #include "flow/startup.h"
 #include "fuzz/game_watch.h"
 #include "fuzz/key_stream.h"
 #include "hosts/scripted/scripted_host.h"
+#include "rules/game_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/game_observer.h"
+#include "field/game_observer.h"
 #include "save/game_tally.h"
 #include "save/history.h"
 #include "save/saved_game.h"

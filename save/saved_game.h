@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/host.h"
-#include "engine/game_state.h"
+#include "rules/game_state.h"
 #include "save/game_tally.h"
 
 namespace kazoot {

@@ -12,8 +12,8 @@
 #include "console/cp437.h"
 #include "console/pc_keys.h"
 #include "console/program_exit.h"
-#include "engine/game_state.h"
 #include "flow/startup.h"
+#include "rules/game_state.h"
 
 namespace kazoot::picture {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/hard_policy.h"
-#include "engine/headless_game.h"
+#include "players/hard_policy.h"
+#include "players/headless_game.h"
 
 namespace {
 

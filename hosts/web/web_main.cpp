@@ -7,10 +7,10 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/program_exit.h"
-#include "engine/game_state.h"
 #include "flow/startup.h"
 #include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
+#include "rules/game_state.h"
 
 namespace {
 

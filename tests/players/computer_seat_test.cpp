@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "console/pc_keys.h"
-#include "engine/computer_seat.h"
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "flow/line_editor.h"
 #include "flow/main_menu.h"
 #include "flow/player_entry.h"
 #include "hosts/scripted/scripted_host.h"
+#include "players/computer_seat.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
 

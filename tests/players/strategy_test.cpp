@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/hard_policy.h"
-#include "engine/headless_game.h"
-#include "engine/strategy.h"
+#include "players/hard_policy.h"
+#include "players/headless_game.h"
+#include "players/strategy.h"
 #include "support/game_view.h"
 
 namespace kazoot {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "flow/main_menu.h"
 #include "flow/winner.h"
 #include "save/game_recorder.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/pc_keys.h"
-#include "engine/play_game.h"
+#include "field/play_game.h"
 #include "flow/main_menu.h"
 #include "flow/winner.h"
 #include "hosts/scripted/scripted_host.h"

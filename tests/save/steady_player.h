@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "console/pc_keys.h"
-#include "engine/game_state.h"
 #include "hosts/scripted/scripted_host.h"
+#include "rules/game_state.h"
 #include "support/screen.h"
 
 namespace kazoot::test {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/rules_model.h"
+#include "rules/rules_model.h"
 
 namespace kazoot {
 

@@ -1,0 +1,112 @@
+#include "players/computer_seat.h"
+
+#include <array>
+
+#include "console/pc_keys.h"
+#include "rules/rules_model.h"
+
+namespace kazoot {
+
+namespace {
+
+constexpr std::array<std::string_view, kComputerNames> kEasyNames = {
+    "Easy Ed", "Easy Eve", "Easy Al", "Easy Bea", "Easy Cy", "Easy Di", "Easy Flo", "Easy Gus", "Easy Ivy",
+};
+constexpr std::array<std::string_view, kComputerNames> kHardNames = {
+    "Hard Hal", "Hard Ida", "Hard Max", "Hard Nell", "Hard Otto", "Hard Pia", "Hard Rex", "Hard Sue", "Hard Tom",
+};
+
+// The key string of an arrow.
+std::string arrow(std::uint8_t scanCode) { return HostKey{true, scanCode}.keyString(); }
+
+}  // namespace
+
+GameView viewOfGame(const GameState& state, const TurnState& turn) {
+    GameView view;
+    view.totals = state.playerTotals;
+    view.seat = state.currentPlayer;
+    view.target = state.targetScore;
+    view.table = state.table;
+    view.rolledThisTurn = turn.rolledThisTurn;
+    view.houseRules = state.houseRules;
+    return view;
+}
+
+// Marker to the die, or arrow to the option, then the key that acts.
+std::string keyToward(const Move& move, const GameState& state) {
+    if (move.kind == MoveKind::setAside) {
+        if (state.table.selectedDie < move.die) return arrow(scan::right);
+        if (state.table.selectedDie > move.die) return arrow(scan::left);
+        return " ";
+    }
+    const int option = move.kind == MoveKind::roll ? 1 : move.kind == MoveKind::pass ? 2 : 3;
+    if (state.selectedOption < option) return arrow(scan::down);
+    if (state.selectedOption > option) return arrow(scan::up);
+    return "\r";
+}
+
+namespace {
+
+// The hard values of a rule set for the whole run: worked out once, a few
+// pairs at a time or all at once, and never changed after.
+HardPolicy& policyOfRun(bool houseRules) {
+    if (houseRules) {
+        static HardPolicy house(HardPolicySettings{.houseRules = true}, false);
+        return house;
+    }
+    static HardPolicy standing(HardPolicySettings{.houseRules = false}, false);
+    return standing;
+}
+
+}  // namespace
+
+bool prepareHardPolicy(bool houseRules, int pairs) { return policyOfRun(houseRules).computeSome(pairs); }
+
+std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules) {
+    HardPolicy& policy = policyOfRun(houseRules);
+    while (!policy.computeSome(1 << 20)) {
+    }
+    // The policy lives as long as the program; the pointer does not own it.
+    return std::shared_ptr<const HardPolicy>(&policy, [](const HardPolicy*) {});
+}
+
+std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules) {
+    switch (player) {
+        case SeatPlayer::person: return nullptr;
+        case SeatPlayer::easyComputer: return makeEasyStrategy();
+        case SeatPlayer::hardComputer: return std::make_unique<HardStrategy>(sharedHardPolicy(houseRules));
+    }
+    return nullptr;
+}
+
+ComputerSeat::ComputerSeat(const GameState& state, const TurnState& turn, std::unique_ptr<Strategy> strategy,
+                           double paceSeconds)
+    : state_(state),
+      turn_(turn),
+      strategy_(std::move(strategy)),
+      paceSeconds_(paceSeconds) {}
+
+void ComputerSeat::beginTurn() {
+    fresh_ = true;
+    nextAt_ = 0;
+}
+
+// Nothing on the turn's first look (the play field announces a winner
+// first); then a key each pace, toward the move chosen now.
+std::string ComputerSeat::strike(double nowSeconds) {
+    if (fresh_) {
+        fresh_ = false;
+        nextAt_ = nowSeconds + paceSeconds_;
+        return {};
+    }
+    if (nowSeconds < nextAt_) return {};
+    nextAt_ = nowSeconds + paceSeconds_;
+    return keyToward(strategy_->chooseMove(viewOfGame(state_, turn_)), state_);
+}
+
+std::string_view computerName(SeatPlayer player, int index) {
+    const auto& names = player == SeatPlayer::hardComputer ? kHardNames : kEasyNames;
+    return names[static_cast<std::size_t>(index) % names.size()];
+}
+
+}  // namespace kazoot

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "players/strategy.h"
+#include "players/turn_spots.h"
+
+namespace kazoot {
+
+// What the hard player's values are worked out for.
+struct HardPolicySettings {
+    // The largest target the values serve: a game to a smaller one is the
+    // end of a game to this one, as only the distances to the target count.
+    std::int32_t target = 10000;
+    bool houseRules = false;
+    // Banked totals are told apart on a grid of at most this many points per
+    // player (every 50 points for small targets); in between, the values of
+    // the grid's neighbours are blended.
+    int gridPoints = 20;
+    // How much closer the grid's points lie towards the target (1: evenly).
+    double gridBend = 2.0;
+    // Running totals are told apart up to this far beyond what the mover
+    // still needs to reach the target; a larger total counts as this one.
+    std::int32_t marginPoints = 1000;
+};
+
+// The chance of winning a two-player game from every state of a turn, by
+// dynamic programming: for each pair of banked totals (the mover's and the
+// other's), each running total and each spot (dice to roll and an open walk),
+// the chance that the mover wins if both play on by these values. Pairs are
+// worked out from the highest totals down; a pair and its mirror (the other
+// to move after a KAZOOT) are iterated together until their values settle,
+// and within a spot the roll that keeps nothing and rolls again is solved as
+// a fixed point. A pass hands the table on: it is valued as the next player's
+// chance from the table it leaves (roll on, pass again, or pick up all five),
+// and a pass that reaches the target as the other's one last turn.
+class HardPolicy {
+public:
+    // The values worked out at once, or (computeNow false) only set up, to be
+    // worked out a few pairs at a time by computeSome.
+    explicit HardPolicy(const HardPolicySettings& settings, bool computeNow = true);
+
+    // Work out the next `pairs` pairs of grid totals (with their mirrors);
+    // true when every pair is done. A few take some milliseconds.
+    bool computeSome(int pairs);
+    // Whether every value is worked out: chooseMove needs them all.
+    bool ready() const { return next_ >= order_.size(); }
+
+    // The move with the best chance of winning; more than two players are
+    // played as two, against the leader among the others.
+    Move chooseMove(const GameView& view) const;
+
+    // The mover's chance of winning from a fresh table before its first roll,
+    // both players banked as given and playing by these values, in a game to
+    // `target` (at most the policy's own).
+    double freshTableChance(std::int32_t mine, std::int32_t theirs, std::int32_t target) const;
+
+    const HardPolicySettings& settings() const { return settings_; }
+    // The memory the values take.
+    std::size_t valueBytes() const;
+
+private:
+    // The values for one pair of grid totals: [r * kSpotCount + spot], r the
+    // running total in steps of 50.
+    struct PairValues {
+        int runningCount = 0;
+        std::vector<float> roll;  // the chance if the mover rolls the dice in play now
+        std::vector<float> best;  // the chance if the mover makes the best move now (may pass)
+    };
+
+    void computeAll();
+    void settlePairs(int mine, int theirs);
+    void computePair(int mine, int theirs, double kazootValue, double pickUpValue);
+    double gridTotal(int index) const;
+    double gridPosition(double total) const;
+    const PairValues& pair(int mine, int theirs) const { return pairs_[mine * grid_ + theirs]; }
+    double receiverValue(const PairValues& values, int r, int spot) const;
+    double passValueOnGrid(int mine, int theirs, int r, int spot) const;
+    double passValue(double mine, double theirs, int r, int spot) const;
+    double lastTurnChance(std::int32_t need, std::int32_t running, int spot, bool mustRoll) const;
+    double lastRollChance(std::int32_t need, int spot) const;
+    double blended(double mine, double theirs, int r, int spot, bool roll) const;
+
+    // A RollChart for the inner loop (see the constructor).
+    struct FlatChart {
+        double kazootChance = 0;
+        double forcedChance = 0;
+        int forcedDelta = -1;        // the straight's step through the table, if the spot has one
+        std::vector<double> chance;  // each group of rolls that leave a choice
+        std::vector<int> end;        // where each group's choices end in delta
+        std::vector<int> delta;      // each choice: steps of 50 times kSpotCount, plus its spot
+    };
+
+    HardPolicySettings settings_;
+    std::array<RollChart, kSpotCount> charts_;
+    std::array<FlatChart, kSpotCount> flat_;
+    int grid_ = 0;                    // grid points per player
+    std::vector<double> gridTotals_;  // the banked total of each grid point
+    std::vector<double> positions_;   // [total / 50]: gridPosition
+    std::vector<PairValues> pairs_;
+    std::vector<std::pair<int, int>> order_;  // the pairs in the order they are worked out
+    std::size_t next_ = 0;                    // the first of order_ not yet worked out
+    int needCount_ = 0;
+    std::vector<float> lastRoll_;  // [need step * kSpotCount + spot]: one last turn's chance of gaining need by rolling
+};
+
+// The hard computer player: plays by a HardPolicy (shared, it is large).
+class HardStrategy : public Strategy {
+public:
+    explicit HardStrategy(std::shared_ptr<const HardPolicy> policy) : policy_(std::move(policy)) {}
+    Move chooseMove(const GameView& view) const override { return policy_->chooseMove(view); }
+    std::string name() const override { return "hard"; }
+
+private:
+    std::shared_ptr<const HardPolicy> policy_;
+};
+
+// The expected points of one turn from a fresh table, banking to make the
+// most points on average (nothing else in view), and the turn's first move
+// values; for comparing turn policies.
+double bestExpectedTurnPoints();
+
+}  // namespace kazoot

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "players/turn_spots.h"
+#include "rules/rules_model.h"
+#include "support/game_view.h"
+
+namespace kazoot {
+namespace {
+
+// The faces thrown onto dice 1, 2, ...
+ThrownFaces thrown(std::initializer_list<int> faces) {
+    ThrownFaces result{};
+    int die = 1;
+    for (int face : faces) result[die++] = static_cast<std::int16_t>(face);
+    return result;
+}
+
+// A table with five dice to roll, as a turn starts.
+DiceTable freshTable() { return DiceTable{}; }
+
+// Set aside every die of `dice` (1-5) in turn, with the game's Space rule.
+DiceTable setAside(DiceTable table, const std::vector<int>& dice) {
+    for (int die : dice) {
+        const SetAside space = setAsideDie(table, die);
+        EXPECT_TRUE(space.setAside) << "die " << die << " should qualify";
+        table = space.after;
+    }
+    return table;
+}
+
+// Rolls and set-asides from one fresh table, with the points and dice they
+// leave: the rules' own cases, through the same functions Space and a roll use.
+TEST(RulesModel, ScoresTheRulesOwnCases) {
+    struct Step {
+        ThrownFaces faces;
+        std::vector<int> keep;  // a list that outlives the table's initialiser, as an initializer_list would not
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::int32_t runningTotal;
+        int diceToRoll;
+    };
+    const Case cases[] = {
+        {"three 1s from one roll make 1000", {{thrown({1, 1, 1, 4, 6}), {1, 2, 3}}}, 1000, 2},
+        {"three 2s score with the third only", {{thrown({2, 2, 2, 5, 3}), {1, 2}}}, 0, 3},
+        {"three 2s and a 5", {{thrown({2, 2, 2, 5, 3}), {1, 2, 3, 4}}}, 250, 1},
+        {"two 1s from two rolls are no triple", {{thrown({1, 1, 3, 4, 6}), {1, 2}}, {thrown({1, 2, 3}), {1}}}, 300, 2},
+        {"the fourth and fifth 1 score 100 each", {{thrown({1, 1, 1, 1, 1}), {1, 2, 3, 4, 5}}}, 1200, 5},
+        {"a fourth 2 scores nothing", {{thrown({2, 2, 2, 2, 1}), {1, 2, 3, 4}}}, 200, 1},
+        {"a walk on 1s: 100 four times, 2100 with the fifth",
+         {{thrown({1, 2, 3, 4, 6}), {1}},
+          {thrown({1, 2, 3, 4}), {1}},
+          {thrown({1, 2, 3}), {1}},
+          {thrown({2, 1}), {2}},
+          {thrown({1}), {1}}},
+         2500,
+         5},
+        {"a walk on 5s: 50 four times, 1050 with the fifth",
+         {{thrown({5, 2, 3, 4, 6}), {1}},
+          {thrown({5, 2, 3, 4}), {1}},
+          {thrown({5, 2, 3}), {1}},
+          {thrown({5, 2}), {1}},
+          {thrown({5}), {1}}},
+         1250,
+         5},
+        {"a 1 and a 5 from one roll end the walk",
+         {{thrown({1, 5, 3, 4, 6}), {1, 2}}, {thrown({1, 2, 3}), {1}}, {thrown({1, 2}), {1}}, {thrown({1}), {1}}},
+         450,
+         5},
+        {"a straight pays at once and leaves five dice", {{thrown({3, 1, 5, 2, 4}), {}}}, 1500, 5},
+    };
+    for (const Case& c : cases) {
+        DiceTable table = freshTable();
+        for (const Step& step : c.steps) {
+            const RolledTable rolled = rollTable(table, step.faces);
+            ASSERT_NE(rolled.kind, RollKind::kazoot) << c.name;
+            table = setAside(rolled.table, step.keep);
+        }
+        EXPECT_EQ(table.runningTotal, c.runningTotal) << c.name;
+        EXPECT_EQ(table.diceToRoll, c.diceToRoll) << c.name;
+        EXPECT_EQ(table.diceToRoll + table.diceSetAside, 5) << c.name;
+    }
+}
+
+TEST(RulesModel, AStraightLeavesNothingToSetAside) {
+    const RolledTable rolled = rollTable(freshTable(), thrown({1, 2, 3, 4, 5}));
+    EXPECT_EQ(rolled.kind, RollKind::straight);
+    GameView view = viewOf({0, 0}, 0, 1000, rolled.table, true, false);
+    for (const Move& move : legalMoves(view)) EXPECT_NE(move.kind, MoveKind::setAside);
+}
+
+TEST(RulesModel, AKazootLosesTheRunningTotalAndLeavesAFreshTable) {
+    DiceTable table = setAside(rollTable(freshTable(), thrown({1, 1, 1, 4, 6})).table, {1, 2, 3});
+    const RolledTable rolled = rollTable(table, thrown({2, 3}));
+    EXPECT_EQ(rolled.kind, RollKind::kazoot);
+    const DiceTable after = afterKazoot(rolled.table);
+    EXPECT_EQ(after.runningTotal, 0);
+    EXPECT_EQ(after.diceToRoll, 5);
+    EXPECT_TRUE(isFreshTable(after));
+    EXPECT_FALSE(isFreshTable(table));
+}
+
+// The next player takes the table over as it lies: the dice left on the roll
+// row still qualify, and the third of a face the passer took two of completes
+// the triple for the next player.
+TEST(RulesModel, ATakenOverTableKeepsItsRollRow) {
+    const DiceTable passed = setAside(rollTable(freshTable(), thrown({2, 2, 2, 5, 3})).table, {4, 1, 2});
+    EXPECT_EQ(passed.runningTotal, 50);
+    GameView next = viewOf({50, 0}, 1, 1000, passed, false, false);
+    const std::vector<Move> moves = legalMoves(next);
+    EXPECT_EQ(moves,
+              (std::vector<Move>{
+                  {MoveKind::setAside, 3}, {MoveKind::roll, 0}, {MoveKind::pass, 0}, {MoveKind::pickUpAndRoll, 0}}));
+    EXPECT_EQ(setAsideDie(passed, 3).after.runningTotal, 250);
+    EXPECT_EQ(takeUpAllFive(passed).runningTotal, 0);
+    EXPECT_EQ(takeUpAllFive(passed).diceToRoll, 5);
+}
+
+TEST(RulesModel, TheHouseRuleNeedsARollBeforePassingATakenOverTotal) {
+    struct Case {
+        bool houseRules;
+        bool rolled;
+        std::int32_t runningTotal;
+        bool passes;
+    };
+    const Case cases[] = {
+        {false, false, 600, true},  // the rules as they stand: pass at once
+        {true, false, 600, false},  // taken over, not rolled yet
+        {true, true, 600, true},    // rolled (or picked up and rolled) in this turn
+        {true, false, 0, true},     // nothing to bank: as today
+    };
+    for (const Case& c : cases) {
+        DiceTable table;
+        table.runningTotal = c.runningTotal;
+        const GameView view = viewOf({0, 0}, 0, 1000, table, c.rolled, c.houseRules);
+        EXPECT_EQ(passAllowed(view), c.passes)
+            << "house " << c.houseRules << " rolled " << c.rolled << " total " << c.runningTotal;
+    }
+}
+
+// The chart of every spot: the chances of a KAZOOT are the known ones, and
+// every roll is counted once.
+TEST(RollCharts, CountEveryRollOnce) {
+    const auto charts = buildRollCharts();
+    const double kazoot[6] = {0, 4.0 / 6, 16.0 / 36, 60.0 / 216, 204.0 / 1296, 600.0 / 7776};
+    for (int spot = 0; spot < kSpotCount; ++spot) {
+        double total = charts[spot].kazootChance;
+        for (const RollGroup& group : charts[spot].groups) {
+            total += group.chance;
+            EXPECT_FALSE(group.choices.empty()) << "spot " << spot;
+        }
+        EXPECT_NEAR(total, 1.0, 1e-12) << "spot " << spot;
+        EXPECT_NEAR(charts[spot].kazootChance, kazoot[diceOfSpot(spot)], 1e-12) << "spot " << spot;
+    }
+}
+
+// Where a table stands for the rest of the turn: the dice left and an open walk.
+TEST(RollCharts, SpotsFollowTheWalks) {
+    const DiceTable oneOne = setAside(rollTable(freshTable(), thrown({1, 2, 3, 4, 6})).table, {1});
+    EXPECT_EQ(spotOfTable(oneOne), spotOf(4, Walk::ones));
+    const DiceTable twoOnes = setAside(rollTable(freshTable(), thrown({1, 1, 3, 4, 6})).table, {1, 2});
+    EXPECT_EQ(spotOfTable(twoOnes), spotOf(3, Walk::none));
+    const DiceTable oneFive = setAside(rollTable(freshTable(), thrown({5, 2, 3, 4, 6})).table, {1});
+    EXPECT_EQ(spotOfTable(oneFive), spotOf(4, Walk::fives));
+    const DiceTable threes = setAside(rollTable(freshTable(), thrown({3, 3, 3, 4, 6})).table, {1, 2, 3});
+    EXPECT_EQ(spotOfTable(threes), spotOf(2, Walk::none));
+    EXPECT_EQ(spotOfTable(tableAtSpot(spotOf(2, Walk::ones))), spotOf(2, Walk::ones));
+}
+
+}  // namespace
+}  // namespace kazoot
