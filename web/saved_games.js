@@ -2,13 +2,24 @@
 // every move, in the browser's local storage), "Resume the game" beside the
 // screen when one waits, and the tables of the last games and of each
 // player's record, from the history the game adds every won game to.
+//
+// One tab at a time owns the saved game, as one program at a time holds the
+// lock beside the native saved game: a tab that finds another tab's game
+// playing keeps its own game unsaved and offers to take that game over, so
+// no tab writes over another's game unasked. Nothing the page stores can
+// stop a game: what cannot be read is passed over and counted.
 "use strict";
 
 const kazootSavedGames = (() => {
   const savedKey = "kazoot.savedGame";
-  const historyKey = "kazoot.history";  // one JSON line a game, as the program's history.jsonl
-  const resumeKey = "kazoot.resume";    // set by the button for the load it starts
+  const historyKey = "kazoot.history";    // one JSON line a game, as the program's history.jsonl
+  const resumeKey = "kazoot.resume";      // set by the button for the load it starts
+  const takeOverKey = "kazoot.takeOver";  // set by "Take the game over" for the load it starts
+  const lockName = "kazoot.savedGame";    // the Web Lock held by the tab that owns the saved game
+  const otherTabMs = 1000;  // no lock by then: another tab holds it, not a reload's last page letting go
   const shownGames = 20;
+  const mostPoints = 1e9;  // the history's limits, as the program reads them
+  const mostNameGlyphs = 10;
 
   const storage = (() => {
     try {
@@ -17,7 +28,13 @@ const kazootSavedGames = (() => {
       return null;  // storage turned off: nothing is kept
     }
   })();
-  const get = (key) => (storage ? storage.getItem(key) : null);
+  const get = (key) => {
+    try {
+      return storage ? storage.getItem(key) : null;
+    } catch (error) {
+      return null;
+    }
+  };
   const set = (key, value) => {
     try {
       if (storage) storage.setItem(key, value);
@@ -25,30 +42,82 @@ const kazootSavedGames = (() => {
       note("The game could not be saved: " + error.message);
     }
   };
+  const drop = (key) => {
+    try {
+      if (storage) storage.removeItem(key);
+    } catch (error) {
+      // nothing more to do
+    }
+  };
+  const session = (key, value) => {
+    try {
+      if (value === undefined) {
+        const was = window.sessionStorage.getItem(key);
+        window.sessionStorage.removeItem(key);
+        return was;
+      }
+      window.sessionStorage.setItem(key, value);
+      return value;
+    } catch (error) {
+      return null;
+    }
+  };
+
+  // Who owns the saved game: "waiting" for the lock, "owner", "other" (another
+  // tab holds it), "free" (the other tab has gone since), "taken" (another tab
+  // took this tab's game over). Without Web Locks every tab is the owner, as before.
+  let owner = "waiting";
+  let pending = undefined;  // what the game asked to keep while waiting for the lock: text, null to remove
+  const asked = {resume: session(resumeKey) === "1", takeOver: session(takeOverKey) === "1"};
 
   let section = null;
   let message = null;
+  let noteText = "";  // kept over the section's rebuilding
 
   // A line under the button: what went wrong with the saved game.
   function note(text) {
+    noteText = text;
     if (message) message.textContent = text;
     if (section && text) section.hidden = false;
   }
 
-  // The finished games in the history that can be read.
+  // Whether a history entry holds what the tables read, within the limits the program reads it by.
+  const count = (value, low, high) => Number.isInteger(value) && value >= low && value <= high;
+  const optionalCount = (value) => value === undefined || count(value, 0, mostPoints);
+  const printableName = (name) => {
+    if (typeof name !== "string") return false;
+    const glyphs = [...name];
+    return glyphs.length <= mostNameGlyphs &&
+        glyphs.every((g) => g.codePointAt(0) >= 0x20 && !(g.codePointAt(0) >= 0x7f && g.codePointAt(0) < 0xa0));
+  };
+  const readablePlayer = (p) => p !== null && typeof p === "object" && printableName(p.name) &&
+      count(p.total, 0, mostPoints) && optionalCount(p.best) && optionalCount(p.turns) && optionalCount(p.kazoots) &&
+      (p.kazoots || 0) <= (p.turns || 0) && (p.computer === undefined || typeof p.computer === "boolean");
+  const readable = (g) => g !== null && typeof g === "object" && g.v === 1 && typeof g.ended === "string" &&
+      g.ended.length <= 40 && !/[\u0000-\u001f]/.test(g.ended) && count(g.target, 0, mostPoints) &&
+      optionalCount(g.turns) && optionalCount(g.rolls) && optionalCount(g.kazoots) && Array.isArray(g.players) &&
+      g.players.length >= 1 && g.players.length <= 10 && g.players.every(readablePlayer) &&
+      count(g.winner, 1, g.players.length);
+
+  // The finished games in the history that can be read, and how many lines could not be.
   function games() {
     const lines = (get(historyKey) || "").split("\n");
     const read = [];
+    let unreadable = 0;
     for (const line of lines) {
-      if (!line) continue;
+      if (!line || line === "\r") continue;
       try {
         const game = JSON.parse(line);
-        if (game.v === 1 && Array.isArray(game.players) && game.players.length > 0) read.push(game);
+        if (readable(game)) {
+          read.push(game);
+        } else if (!(game && Number.isInteger(game.v) && game.v > 1)) {
+          unreadable += 1;  // a later version's line is left alone, not counted
+        }
       } catch (error) {
-        // a damaged line costs itself only
+        unreadable += 1;  // a damaged line costs itself only
       }
     }
-    return read;
+    return {read, unreadable};
   }
 
   const pad = (text, width, right) => {
@@ -62,11 +131,11 @@ const kazootSavedGames = (() => {
   function historyTable(list) {
     let text = "Ended             Target  Turns  Rolls  KAZOOTs  Winner      Players and final totals\n";
     for (const g of list.slice(-shownGames)) {
-      const winner = g.players[g.winner - 1] ? g.players[g.winner - 1].name : "?";
+      const winner = g.players[g.winner - 1].name;
       const seats = g.players.map((p) => p.name + " " + p.total + (p.computer ? " (computer)" : "")).join(", ");
       text += pad(String(g.ended).slice(0, 16).replace("T", " "), 16) + "  " + pad(g.target, 6, true) + "  " +
-          pad(g.turns, 5, true) + "  " + pad(g.rolls, 5, true) + "  " + pad(g.kazoots, 7, true) + "  " +
-          pad(winner, 10) + "  " + seats + "\n";
+          pad(g.turns || 0, 5, true) + "  " + pad(g.rolls || 0, 5, true) + "  " + pad(g.kazoots || 0, 7, true) +
+          "  " + pad(winner, 10) + "  " + seats + "\n";
     }
     return text;
   }
@@ -96,6 +165,20 @@ const kazootSavedGames = (() => {
     return text;
   }
 
+  // A button of the section that reloads the page for what `key` asks.
+  function reloadButton(id, text, key) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.id = id;
+    button.textContent = text;
+    button.addEventListener("click", () => {
+      if (session(key, "1") === null) return;
+      session(resumeKey, "1");
+      location.reload();
+    });
+    return button;
+  }
+
   // The button and the tables, beside the screen and outside the picture.
   function show() {
     if (!section) {
@@ -109,28 +192,19 @@ const kazootSavedGames = (() => {
       section.setAttribute("aria-label", "Saved game and the record of games");
     }
     section.replaceChildren();
-    if (get(savedKey)) {
-      const button = document.createElement("button");
-      button.type = "button";
-      button.id = "resume";
-      button.textContent = "Resume the game";
-      button.addEventListener("click", () => {
-        try {
-          window.sessionStorage.setItem(resumeKey, "1");
-        } catch (error) {
-          return;
-        }
-        location.reload();
-      });
-      section.append(button);
+    if (owner === "other" || owner === "taken") {
+      section.append(reloadButton("take-over", "Take the game over", takeOverKey));
+    } else if (get(savedKey) && owner !== "waiting") {
+      section.append(reloadButton("resume", "Resume the game", resumeKey));
     }
     message = document.createElement("p");
     message.id = "records-message";
+    message.textContent = noteText;
     section.append(message);
-    const list = games();
-    if (list.length > 0) {
-      for (const [id, title, text] of [["history-table", "The last games", historyTable(list)],
-                                       ["stats-table", "Players", statsTable(list)]]) {
+    const {read, unreadable} = games();
+    if (read.length > 0) {
+      for (const [id, title, text] of [["history-table", "The last games", historyTable(read)],
+                                       ["stats-table", "Players", statsTable(read)]]) {
         const heading = document.createElement("h2");
         heading.textContent = title;
         const pre = document.createElement("pre");
@@ -139,50 +213,127 @@ const kazootSavedGames = (() => {
         section.append(heading, pre);
       }
     }
+    if (unreadable > 0) {
+      const skipped = document.createElement("p");
+      skipped.id = "history-unreadable";
+      skipped.textContent = unreadable + (unreadable === 1 ? " line" : " lines") +
+          " of the history could not be read and " + (unreadable === 1 ? "is" : "are") + " left as they are.";
+      section.append(skipped);
+    }
     section.hidden = section.children.length <= 1 && !message.textContent;
   }
 
+  // Shown whatever the storage holds: a fault here must never reach the game.
+  function showSafely() {
+    try {
+      show();
+    } catch (error) {
+      console.error("kazoot: the record of games could not be shown:", error);
+    }
+  }
+
+  // Keep or remove the saved game, when this tab owns it.
+  function keep(text) {
+    if (owner === "waiting") {
+      pending = text;
+      return;
+    }
+    if (owner !== "owner") return;
+    const first = !get(savedKey);
+    if (text === null) {
+      drop(savedKey);
+    } else {
+      set(savedKey, text);
+    }
+    if (first !== (text === null)) showSafely();
+  }
+
+  function becomeOwner() {
+    const was = owner;
+    owner = "owner";
+    if (was === "waiting" && pending !== undefined) keep(pending);
+    pending = undefined;
+    if (was !== "waiting") return;
+    showSafely();
+  }
+
+  // The lock, held for as long as the tab shows this load; the browser lets it go when the tab goes.
+  function claim() {
+    const locks = navigator.locks;
+    if (!locks || typeof locks.request !== "function") {
+      becomeOwner();
+      return;
+    }
+    const granted = () => {
+      if (owner === "other") {
+        // The other tab has gone; its game waits. This tab's own game stays unsaved.
+        owner = "free";
+        note("The other tab has closed; its game can be resumed here.");
+        showSafely();
+      } else if (owner === "waiting") {
+        becomeOwner();
+      }
+      return new Promise(() => {});
+    };
+    const options = asked.takeOver ? {steal: true} : {};
+    locks.request(lockName, options, granted).catch(() => {
+      // Another tab took the lock: its game is the saved one now.
+      owner = "taken";
+      pending = undefined;
+      note("Another tab took this game over; the moves in this tab are no longer saved.");
+      showSafely();
+    });
+    setTimeout(() => {
+      if (owner !== "waiting") return;
+      owner = "other";
+      pending = undefined;
+      note("A game plays in another tab of this browser, so the game in this tab is not saved. " +
+           "Take the game over to go on with that one here.");
+      showSafely();
+    }, otherTabMs);
+  }
+
+  // Each call from the game is kept from handing it an error.
+  const guarded = (what) => (...args) => {
+    try {
+      return what(...args);
+    } catch (error) {
+      console.error("kazoot: the record of games:", error);
+      return null;
+    }
+  };
+
+  claim();
   if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", show);
+    document.addEventListener("DOMContentLoaded", showSafely);
   } else {
-    show();
+    showSafely();
   }
 
   return {
-    save(text) {
-      const first = !get(savedKey);
-      set(savedKey, text);
-      if (first) show();
-    },
-    discard() {
-      if (storage) storage.removeItem(savedKey);
-      show();
-    },
-    record(line) {
+    save: guarded((text) => keep(text)),
+    discard: guarded(() => keep(null)),
+    record: guarded((line) => {
       const history = get(historyKey) || "";
       set(historyKey, history + (history && !history.endsWith("\n") ? "\n" : "") + line + "\n");
-      show();
-    },
-    // The saved game when this load was started by "Resume the game", else null.
-    toResume() {
-      let asked = false;
-      try {
-        asked = window.sessionStorage.getItem(resumeKey) === "1";
-        window.sessionStorage.removeItem(resumeKey);
-      } catch (error) {
-        asked = false;
-      }
-      return asked ? get(savedKey) : null;
-    },
+      showSafely();
+    }),
+    // The saved game when this load was started by "Resume the game" or
+    // "Take the game over", else null.
+    toResume: guarded(() => {
+      const wanted = asked.resume;
+      asked.resume = false;
+      return wanted ? get(savedKey) : null;
+    }),
     // A saved game the game could not read: kept under another key, never deleted.
-    setAside(why) {
+    setAside: guarded((why) => {
       const text = get(savedKey);
       if (text !== null) {
         set(savedKey + ".unreadable." + Date.now(), text);
-        storage.removeItem(savedKey);
+        drop(savedKey);
       }
       note("The saved game could not be used (" + why + "); it is kept aside and a new game starts.");
-      show();
-    },
+      showSafely();
+    }),
   };
 })();
