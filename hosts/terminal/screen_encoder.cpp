@@ -35,6 +35,47 @@ bool rowLooksSame(const Looks& shown, int shownRow, const Looks& wanted, int wan
     return true;
 }
 
+// A row's key: what it looks like folded into a number, so that rows with
+// different keys look different; a row with a cell whose look is not known
+// matches nothing.
+struct RowKey {
+    std::uint64_t hash = 0;
+    bool known = true;
+    bool blank = true;  // only plain blanks: it looks the same under any shift
+};
+
+RowKey rowKey(const Looks& looks, int row) {
+    RowKey key;
+    std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a's offset basis and prime
+    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x100000001b3u; };
+    for (int c = 0; c < kColumns; ++c) {
+        const Look& look = looks[static_cast<std::size_t>(row * kColumns + c)];
+        if (!look.known) key.known = false;
+        if (plainBlank(look)) {
+            mix(static_cast<std::uint8_t>(look.ink.background));
+            continue;
+        }
+        key.blank = false;
+        const Ink& ink = look.ink;
+        mix(static_cast<std::uint64_t>(look.glyph) << 32 |
+            static_cast<std::uint64_t>(static_cast<std::uint8_t>(ink.foreground)) << 24 |
+            static_cast<std::uint64_t>(static_cast<std::uint8_t>(ink.background)) << 16 |
+            static_cast<std::uint64_t>(ink.bold) << 2 | static_cast<std::uint64_t>(ink.blink) << 1 |
+            static_cast<std::uint64_t>(ink.reverse) | 0x100);
+    }
+    key.hash = hash;
+    return key;
+}
+
+// Whether shown row `shownRow` looks like wanted row `wantedRow`: the keys first, then every cell.
+bool sameRow(const Looks& shown, const std::array<RowKey, kRows>& shownKeys, int shownRow, const Looks& wanted,
+             const std::array<RowKey, kRows>& wantedKeys, int wantedRow) {
+    const RowKey& a = shownKeys[static_cast<std::size_t>(shownRow)];
+    const RowKey& b = wantedKeys[static_cast<std::size_t>(wantedRow)];
+    if (!a.known || a.hash != b.hash) return false;
+    return rowLooksSame(shown, shownRow, wanted, wantedRow);
+}
+
 // The grid as looks: glyphs and inks in the mode.
 Looks looksOf(const CellGrid& cells, ColorMode mode) {
     Looks looks{};
@@ -222,7 +263,9 @@ std::string ScreenEncoder::encodeRows(State& state, const Looks& wanted) const {
 
 // Scroll grid rows `top` to `bottom` by `shift` rows (up when positive),
 // within a scroll region, as the terminal does it: the rows coming in are
-// blank in the current background.
+// blank in the current background. The region stays set afterwards, so
+// that the next scroll of the same rows costs only the line feeds (the
+// host's leaving bytes and the next redraw set the whole screen again).
 std::string ScreenEncoder::scroll(State& state, int top, int bottom, int shift) const {
     std::string bytes;
     const Ink margin = marginInk(settings_.mode);
@@ -235,30 +278,39 @@ std::string ScreenEncoder::scroll(State& state, int top, int bottom, int shift) 
     }
     const int first = top_ + top + 1;
     const int last = top_ + bottom + 1;
-    bytes += "\033[" + number(first) + ';' + number(last) + 'r';
+    if (state.regionTop != first || state.regionBottom != last) {
+        bytes += "\033[" + number(first) + ';' + number(last) + 'r';
+        state.regionTop = first;
+        state.regionBottom = last;
+        // Setting a region sends the cursor home.
+        state.cursorRow = top_ == 0 && left_ == 0 ? 0 : -1;
+        state.cursorColumn = 0;
+    }
+    const int edge = shift > 0 ? bottom : top;  // the row the cursor scrolls from
+    if (left_ != 0 || state.cursorRow != edge || state.cursorColumn != 0) {
+        bytes += edge + top_ == 0 ? std::string("\033[H") : "\033[" + number(edge + top_ + 1) + 'H';
+    }
     if (shift > 0) {
-        bytes += "\033[" + number(last) + 'H';
         bytes.append(static_cast<std::size_t>(shift), '\n');
     } else {
-        bytes += first == 1 ? std::string("\033[H") : "\033[" + number(first) + 'H';
         for (int i = 0; i < -shift; ++i) bytes += "\033M";
     }
-    bytes += "\033[r";  // the whole screen again; the cursor goes home
-    state.cursorRow = top_ == 0 && left_ == 0 ? 0 : -1;
+    state.cursorRow = left_ == 0 ? edge : -1;
     state.cursorColumn = 0;
 
     const bool filled = settings_.backColorErase || state.pen.background == Ink::kDefaultColor;
     const Look blank{U' ', state.pen, filled};
-    Looks moved = state.shown;
-    for (int row = top; row <= bottom; ++row) {
+    // In place: up, each row takes one below it, so go down the rows; down, the other way.
+    for (int i = 0; i <= bottom - top; ++i) {
+        const int row = shift > 0 ? top + i : bottom - i;
         const int from = row + shift;
-        for (int c = 0; c < kColumns; ++c) {
-            const std::size_t k = static_cast<std::size_t>(row * kColumns + c);
-            moved[k] =
-                from >= top && from <= bottom ? state.shown[static_cast<std::size_t>(from * kColumns + c)] : blank;
+        const auto to = state.shown.begin() + static_cast<std::ptrdiff_t>(row) * kColumns;
+        if (from >= top && from <= bottom) {
+            std::copy_n(state.shown.begin() + static_cast<std::ptrdiff_t>(from) * kColumns, kColumns, to);
+        } else {
+            std::fill_n(to, kColumns, blank);
         }
     }
-    state.shown = moved;
     return bytes;
 }
 
@@ -267,6 +319,7 @@ std::string ScreenEncoder::frame(const CellGrid& cells) {
     std::string bytes;
     if (redraw_) {
         // Clear the whole terminal in the margin's colour, then draw the grid on it.
+        if (state_.regionTop != 0) bytes += "\033[r";  // the whole screen scrolls again
         state_ = State{};
         bytes += setPen(state_, marginInk(settings_.mode));
         bytes += "\033[H\033[2J";
@@ -279,36 +332,69 @@ std::string ScreenEncoder::frame(const CellGrid& cells) {
         return bytes;
     }
 
-    State best = state_;
-    std::string bestBytes = encodeRows(best, wanted);
+    // The rows as they are and as they are wanted, each as a key: rows
+    // with different keys look different, so only rows with equal keys are
+    // compared cell by cell.
+    std::array<RowKey, kRows> shownKeys;
+    std::array<RowKey, kRows> wantedKeys;
+    std::array<bool, kRows> inPlace;
+    for (int row = 0; row < kRows; ++row) {
+        shownKeys[static_cast<std::size_t>(row)] = rowKey(state_.shown, row);
+        wantedKeys[static_cast<std::size_t>(row)] = rowKey(wanted, row);
+        inPlace[static_cast<std::size_t>(row)] = sameRow(state_.shown, shownKeys, row, wanted, wantedKeys, row);
+    }
+
+    State* best = &scratch_[0];
+    *best = state_;
+    std::string bestBytes = encodeRows(*best, wanted);
     if (settings_.scrollRegion && !bestBytes.empty()) {
-        // Rows the grid shows elsewhere: try scrolling them into place.
+        // Rows the grid shows elsewhere: try scrolling them into place. A
+        // shift is tried only when it brings a row with something on it:
+        // blank rows match under every shift and gain nothing moved.
+        State* trial = &scratch_[1];
         for (int shift = -(kRows - 1); shift < kRows; ++shift) {
             if (shift == 0) continue;
             int top = kRows;
             int bottom = -1;
             int found = 0;
-            for (int row = 0; row < kRows; ++row) {
+            int drawnFound = 0;
+            for (int row = std::max(0, -shift); row < kRows && row + shift < kRows; ++row) {
                 const int from = row + shift;
-                if (from < 0 || from >= kRows) continue;
-                if (rowLooksSame(state_.shown, row, wanted, row) || !rowLooksSame(state_.shown, from, wanted, row)) {
+                if (inPlace[static_cast<std::size_t>(row)] ||
+                    !sameRow(state_.shown, shownKeys, from, wanted, wantedKeys, row)) {
                     continue;
                 }
                 ++found;
+                if (!wantedKeys[static_cast<std::size_t>(row)].blank) ++drawnFound;
                 top = std::min({top, row, from});
                 bottom = std::max({bottom, row, from});
             }
-            if (found < 2) continue;
-            State trial = state_;
-            std::string trialBytes = scroll(trial, top, bottom, shift);
-            trialBytes += encodeRows(trial, wanted);
-            if (trialBytes.size() < bestBytes.size()) {
-                bestBytes = std::move(trialBytes);
-                best = std::move(trial);
+            if (found < 2 || drawnFound == 0) continue;
+            // The region already set where it holds the rows (it costs
+            // nothing to set), the rows from the screen's edge the rows move
+            // away from (which later lines of a roll share), and the smallest.
+            const int setTop = state_.regionTop - top_ - 1;
+            const int setBottom = state_.regionBottom - top_ - 1;
+            std::array<std::pair<int, int>, 3> regions{};
+            int count = 0;
+            if (state_.regionTop != 0 && setTop <= top && setBottom >= bottom) regions[count++] = {setTop, setBottom};
+            regions[count++] = shift > 0 ? std::pair{0, bottom} : std::pair{top, kRows - 1};
+            regions[count++] = {top, bottom};
+            for (int way = 0; way < count; ++way) {
+                if (way > 0 && regions[static_cast<std::size_t>(way)] == regions[static_cast<std::size_t>(way - 1)])
+                    continue;
+                *trial = state_;
+                std::string trialBytes = scroll(*trial, regions[static_cast<std::size_t>(way)].first,
+                                                regions[static_cast<std::size_t>(way)].second, shift);
+                trialBytes += encodeRows(*trial, wanted);
+                if (trialBytes.size() < bestBytes.size()) {
+                    bestBytes = std::move(trialBytes);
+                    std::swap(best, trial);
+                }
             }
         }
     }
-    state_ = std::move(best);
+    state_ = *best;
     return bytes + bestBytes;
 }
 

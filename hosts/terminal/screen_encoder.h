@@ -58,6 +58,10 @@ public:
         Ink pen;
         int cursorRow = -1;    // in the grid; -1: not known
         int cursorColumn = 0;  // 0-80 (80: just past the row's last cell)
+        // The scroll region the terminal has, its first and last row from 1
+        // in the terminal's rows; 0: the whole screen.
+        int regionTop = 0;
+        int regionBottom = 0;
     };
 
 private:
@@ -72,6 +76,9 @@ private:
 
     EncoderSettings settings_;
     State state_;
+    // Room for the ways a frame may be sent, kept so that a frame copies the
+    // terminal's state without allocating.
+    std::array<State, 2> scratch_{};
     bool redraw_ = true;
     int rows_ = kRows;
     int columns_ = kColumns;

@@ -86,7 +86,8 @@ TerminalHost::TerminalHost(HostServices services, int inputFd, int outputFd, boo
     colorMode_ = chooseColorMode(colors);
     encoder_ = ScreenEncoder(EncoderSettings{colorMode_, described->backColorErase, described->scrollRegion});
     enter_ = described->enterScreen + described->hideCursor + described->keypadOn;
-    leave_ = "\033[m" + described->showCursor + described->keypadOff + described->leaveScreen;
+    // The whole screen scrolls again (the encoder leaves its scroll region set), plain colours.
+    leave_ = "\033[r\033[m" + described->showCursor + described->keypadOff + described->leaveScreen;
     bell_ = described->bell.empty() ? std::string("\a") : described->bell;
     describedLines_ = described->lines;
     describedColumns_ = described->columns;

@@ -4,6 +4,9 @@
 
 #include <regex>
 #include <string>
+#include <vector>
+
+#include "console/cp437.h"
 
 namespace kazoot {
 namespace {
@@ -130,6 +133,146 @@ TEST(ScreenEncoder, AHugeTerminalIsClearedOnceAndOnlyTheGameIsDrawn) {
     EXPECT_LT(bytes.size(), 200u);
     EXPECT_TRUE(std::regex_search(bytes, std::regex("\033\\[4988;4960H(\033\\[[0-9;]*m)?Kazoot")))
         << "not centred: " << testing::PrintToString(bytes);
+}
+
+// The glyphs a terminal shows after the encoder's bytes: a model of the
+// sequences the encoder sends (cursor moves, erases, scroll regions, line
+// feeds and reverse index), colours left out.
+class GlyphTerminal {
+public:
+    GlyphTerminal() { screen_.assign(kRows, std::u32string(kColumns, U' ')); }
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i]);
+            if (b == '\033') {
+                i = escape(bytes, i + 1);
+            } else if (b == '\n') {
+                lineFeed();
+                ++i;
+            } else {
+                int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                char32_t glyph = length == 1 ? b : b & (0x3F >> (length - 1));
+                for (int k = 1; k < length; ++k) glyph = glyph << 6 | (bytes[i + k] & 0x3F);
+                if (column_ < kColumns) screen_[row_][column_++] = glyph;
+                i += length;
+            }
+        }
+    }
+    // The screen against the grid's glyphs; empty when they agree.
+    std::string differences(const CellGrid& grid) const {
+        std::string report;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const auto code = static_cast<std::uint8_t>(grid[r * kColumns + c] & 0xFF);
+                const char32_t want = code == 0 || code == 32 || code == 255 ? U' ' : cellGlyph(code);
+                if (screen_[r][c] != want) {
+                    report += "row " + std::to_string(r) + " column " + std::to_string(c) + "; ";
+                    break;
+                }
+            }
+        }
+        return report;
+    }
+
+private:
+    std::size_t escape(const std::string& bytes, std::size_t i) {
+        if (bytes[i] == 'M') {  // reverse index
+            if (row_ == top_) {
+                screen_.erase(screen_.begin() + bottom_);
+                screen_.insert(screen_.begin() + top_, std::u32string(kColumns, U' '));
+            } else if (row_ > 0) {
+                --row_;
+            }
+            return i + 1;
+        }
+        std::vector<int> numbers{0};
+        std::size_t k = i + 1;  // past '['
+        for (; bytes[k] == ';' || (bytes[k] >= '0' && bytes[k] <= '9'); ++k) {
+            if (bytes[k] == ';') {
+                numbers.push_back(0);
+            } else {
+                numbers.back() = numbers.back() * 10 + (bytes[k] - '0');
+            }
+        }
+        const auto at = [&](std::size_t n, int otherwise) {
+            return n < numbers.size() && numbers[n] != 0 ? numbers[n] : otherwise;
+        };
+        switch (bytes[k]) {
+            case 'H':
+                row_ = at(0, 1) - 1;
+                column_ = at(1, 1) - 1;
+                break;
+            case 'C': column_ = std::min(kColumns, column_ + at(0, 1)); break;
+            case 'K': std::fill(screen_[row_].begin() + std::min(column_, kColumns), screen_[row_].end(), U' '); break;
+            case 'J': screen_.assign(kRows, std::u32string(kColumns, U' ')); break;
+            case 'r':
+                top_ = at(0, 1) - 1;
+                bottom_ = at(1, kRows) - 1;
+                row_ = column_ = 0;
+                break;
+            default: break;  // colours
+        }
+        return k + 1;
+    }
+    void lineFeed() {
+        if (row_ == bottom_) {
+            screen_.erase(screen_.begin() + top_);
+            screen_.insert(screen_.begin() + bottom_, std::u32string(kColumns, U' '));
+        } else if (row_ < kRows - 1) {
+            ++row_;
+        }
+    }
+
+    std::vector<std::u32string> screen_;
+    int row_ = 0;
+    int column_ = 0;
+    int top_ = 0;
+    int bottom_ = kRows - 1;
+};
+
+TEST(ScreenEncoder, TheTerminalShowsTheGridAfterEveryScrollWithTheRegionKeptBetweenFrames) {
+    // A roll of credits lines up through rows 1-24 (row 25 stays), then
+    // down again, then a change of the last row and a redraw.
+    const auto line = [](int n) {
+        return "credit line " + std::to_string(n) + std::string(static_cast<std::size_t>(n % 30), '*');
+    };
+    std::vector<CellGrid> frames;
+    CellGrid grid = gridWith(24, 0, "Press Space to hurry", 0x70);
+    for (int n = 0; n < 40; ++n) {
+        std::copy(grid.begin() + kColumns, grid.begin() + 24 * kColumns, grid.begin());
+        std::fill(grid.begin() + 23 * kColumns, grid.begin() + 24 * kColumns, kGreyBlank);
+        const std::string text = line(n);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            grid[23 * kColumns + 20 + i] = static_cast<Cell>(0x0E00 | text[i]);
+        frames.push_back(grid);
+    }
+    for (int n = 0; n < 5; ++n) {
+        std::copy_backward(grid.begin(), grid.begin() + 23 * kColumns, grid.begin() + 24 * kColumns);
+        std::fill(grid.begin(), grid.begin() + kColumns, kGreyBlank);
+        frames.push_back(grid);
+    }
+    grid[24 * kColumns + 79] = 0x4F00 | 'x';
+    frames.push_back(grid);
+
+    ScreenEncoder encoder({ColorMode::cube256, true, true});
+    encoder.resize(kRows, kColumns);
+    GlyphTerminal terminal;
+    std::size_t regionsSet = 0;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const std::string bytes = encoder.frame(frames[f]);
+        terminal.feed(bytes);
+        ASSERT_EQ(terminal.differences(frames[f]), "") << "frame " << f << ": " << testing::PrintToString(bytes);
+        const std::regex region("\033\\[[0-9;]*r");
+        regionsSet += static_cast<std::size_t>(
+            std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), region), std::sregex_iterator()));
+    }
+    EXPECT_LT(regionsSet, 10u) << "the scroll region is set again for every line";
+    encoder.forget();
+    const std::string redraw = encoder.frame(frames.back());
+    EXPECT_TRUE(redraw.starts_with("\033[r")) << "a redraw keeps the last scroll region";
+    terminal.feed(redraw);
+    EXPECT_EQ(terminal.differences(frames.back()), "");
 }
 
 }  // namespace
