@@ -110,6 +110,7 @@ const kazootPage = (() => {
   let tookOver = false;         // this page let it take over: load the page again from it
   let wakeLock = null;          // the screen kept awake while a game runs
   let wakeLockAsked = false;
+  let room = null;              // in a room of kazoot-server (web/room.js): {key(pcKey), again()}
 
   // ---- The screen ----
 
@@ -227,6 +228,13 @@ const kazootPage = (() => {
     if (waiter) waiter.done();
   }
 
+  // A PC key to the game: the program's queue, or in a room the server.
+  function deliver(pcKey) {
+    if (pcKey < 0) return;
+    if (room) room.key(pcKey);
+    else queue(pcKey);
+  }
+
   // Hand one page key [kind, value, modifiers] to the game through the shared
   // key table; false when it is no PC key (the browser may have it).
   function press(pageKey) {
@@ -238,7 +246,7 @@ const kazootPage = (() => {
     }
     const pcKey = Module._kazoot_web_key(pageKey[0], pageKey[1], pageKey[2]);
     if (pcKey < 0) return false;
-    queue(pcKey);
+    deliver(pcKey);
     return true;
   }
 
@@ -436,7 +444,7 @@ const kazootPage = (() => {
 
   // The browser asks before the page is left in the middle of a game.
   function onBeforeUnload(event) {
-    if (!inGame || !running) return;
+    if (!inGame || !running || room) return;  // a room's game stays on its server
     event.preventDefault();
     event.returnValue = '';
   }
@@ -588,7 +596,7 @@ const kazootPage = (() => {
   typing.addEventListener('input', onTypingInput);
   typing.addEventListener('keydown', onTypingKeyDown);
   typing.addEventListener('select', keepCaretAtEnd);
-  againButton.addEventListener('click', () => window.location.reload());
+  againButton.addEventListener('click', () => (room ? room.again() : window.location.reload()));
   try {
     muted = window.localStorage.getItem(kMutedKey) === '1';
   } catch (error) {
@@ -610,7 +618,7 @@ const kazootPage = (() => {
       glyphs = Array.from({length: 256}, (_, code) => String.fromCodePoint(Module._kazoot_web_glyph(code)));
       running = true;
       statusLine.textContent = '';
-      for (const pageKey of early.splice(0)) queue(Module._kazoot_web_key(...pageKey));
+      for (const pageKey of early.splice(0)) deliver(Module._kazoot_web_key(...pageKey));
       offerTakeOver();
     },
 
@@ -627,6 +635,12 @@ const kazootPage = (() => {
       if (ended) return;
       cannotStart('Kazoot cannot start: its program, kazoot.js, did not load. Open the page through a web ' +
                   'server that has all of its files: scripts/web');
+    },
+
+    // The page plays in a room (web/room.js): the game is the server's, and
+    // keys go to it through `hooks.key`; "Play again" calls `hooks.again`.
+    enterRoom(hooks) {
+      room = hooks;
     },
 
     // The program ended: the screen keeps its last picture.

@@ -179,8 +179,14 @@ const kazootSavedGames = (() => {
     return button;
   }
 
+  // A page in a room of kazoot-server plays the server's game: it offers no
+  // game of this browser's and shows none of its tables.
+  const params = new URLSearchParams(location.search);
+  const inRoom = params.has("room") || params.has("watch");
+
   // The button and the tables, beside the screen and outside the picture.
   function show() {
+    if (inRoom) return;
     if (!section) {
       // The page's place beside the screen, or a section of our own after the status line.
       section = document.getElementById("beside");
@@ -303,7 +309,7 @@ const kazootSavedGames = (() => {
     }
   };
 
-  claim();
+  if (!inRoom) claim();  // a room's tab holds no game of this browser's
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", showSafely);
   } else {

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kazoot {
 
@@ -108,6 +109,15 @@ void PageTones::silence() { pageSilence(); }
 bool PageTones::bell() {
     pageTone(kBellFrequencyHz, kBellSeconds);
     return true;
+}
+
+double showRoomScreen(const CellGrid& cells) {
+    const double now = pageNow();
+    const bool blinkOn = blinkShownAt(now);
+    const RgbaImage pixels = rasterize(cells, blinkOn);
+    pageShow(pixels.data(), static_cast<int>(pixels.size()), cells.data(), kCellCount, blinkOn ? 1 : 0);
+    if (!hasVisibleBlink(cells)) return std::numeric_limits<double>::infinity();
+    return nextBlinkToggle(now) - now;
 }
 
 PrinterResult PagePrinter::send(std::string_view bytes) {

@@ -72,4 +72,11 @@ private:
     RgbaImage pixels_;        // the canvas's picture, kScreenBytes
 };
 
+// The page in a room of kazoot-server: the game runs on the server, and the
+// page (web/room.js) shows the cells it sends, drawn as a local game draws
+// them. Draws `cells` in the blink phase of the page's clock now and returns
+// the seconds until that phase ends, or +infinity when nothing on the screen
+// blinks (then no redraw is due until the cells change).
+double showRoomScreen(const CellGrid& cells);
+
 }  // namespace kazoot

@@ -78,6 +78,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kazoot_web_glyph(int code) {
     return static_cast<int>(kazoot::cp437ToUnicode(static_cast<std::uint8_t>(code & 0xFF)));
 }
 
+// The room's cells from web/room.js into `into` (kCellCount cells).
+EM_JS(void, pageRoomCells, (kazoot::Cell * into), { HEAPU16.set(kazootRoom.cells(), into >> 1); });
+
+// Called by web/room.js in a room, where the game runs on the server and main
+// never runs: draws the room's screen as the page's own game would; returns
+// the seconds until blinking text changes phase, or +infinity.
+extern "C" EMSCRIPTEN_KEEPALIVE double kazoot_web_room_show() {
+    kazoot::CellGrid cells{};
+    pageRoomCells(cells.data());
+    return kazoot::showRoomScreen(cells);
+}
+
+// Called by web/room.js for the room's console bell: the page's own bell.
+extern "C" EMSCRIPTEN_KEEPALIVE void kazoot_web_room_bell() { kazoot::PageTones().bell(); }
+
 // The program entry on the page: runs the game and tells the page how it ended.
 int main() {
     int status = 1;

@@ -225,7 +225,10 @@ class Page:
             out.write(target.screenshot_as_png if element_id else target.get_screenshot_as_png())
 
     def console_errors(self):
-        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        """The page's errors; the 404 a static host answers to the page's look for kazoot-server
+        (/api/server, which offers rooms where it answers) is expected, not one."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE" and not ("/api/server " in entry["message"] and " 404 " in entry["message"])]
 
 
 class PageTest(unittest.TestCase):
