@@ -52,6 +52,8 @@ const kazootRoom = (() => {
   let retryTimer = null;
   let retryAt = 0;
   let wakeTimer = null;
+  let movedTo = null;       // the address the server sent this device on to (moved), for the next connection
+  let moves = 0;            // moves since the last welcome: a loop of them waits like a failure
   let welcome = null;       // the last welcome: {room, watch, token, role, device}
   let table = null;         // the last room message: seats, turn, controller, you, ...
   let notice = '';          // the latest refusal or happening, in a person's words
@@ -165,15 +167,29 @@ const kazootRoom = (() => {
     return token ? {t: 'join', room: code, token} : {t: 'join', room: code};
   }
 
+  // Where the server sends a device on to: an absolute ws:// or wss://
+  // address, or a path on the page's own origin; null for anything else.
+  function movedAddress(where) {
+    let url;
+    try {
+      url = new URL(String(where), socketAddress());
+    } catch (error) {
+      return null;
+    }
+    return url.protocol === 'ws:' || url.protocol === 'wss:' ? url.href : null;
+  }
+
   // Connect (again) and join the room.
   function connect() {
     if (retryTimer !== null) clearTimeout(retryTimer);
     retryTimer = null;
     phase = 'connecting';
     render();
+    const address = movedTo || socketAddress();
+    movedTo = null;
     let ws;
     try {
-      ws = new WebSocket(socketAddress());
+      ws = new WebSocket(address);
     } catch (error) {
       retryLater();
       return;
@@ -212,6 +228,7 @@ const kazootRoom = (() => {
         welcome = message;
         phase = 'joined';
         attempts = 0;
+        moves = 0;
         if (message.role !== 'watcher') keepToken(code, message.token);
         showInviteOnArrival();
         break;
@@ -242,6 +259,10 @@ const kazootRoom = (() => {
           kazootPage.print(Uint8Array.from(message.text, (character) => character.charCodeAt(0) & 0xFF));
         }
         return;
+      case 'moved':
+        // The room is run by another process of the site: the same join there.
+        movedTo = movedAddress(message.url);
+        return;
       case 'ended':
         finish(Number(message.status) || 0, String(message.message || ''));
         return;
@@ -259,6 +280,11 @@ const kazootRoom = (() => {
       forgetToken(code);
       notice = "This browser's seat in the room was not valid any more; it has joined the room again " +
                'without a seat.';
+      connect();
+      return;
+    }
+    if (movedTo !== null && moves < 3) {
+      moves += 1;
       connect();
       return;
     }
