@@ -54,6 +54,7 @@ void SavedGames::open(std::vector<std::string>& report) {
             saver_ = std::make_unique<BackgroundSaver>(file_);
             break;
         case SavedGameFile::Lock::heldByAnother:
+            anotherPlays_ = true;
             report.push_back("kazoot: another Kazoot is playing on this account; the games of this one are not saved.");
             break;
         case SavedGameFile::Lock::unavailable:
@@ -63,16 +64,23 @@ void SavedGames::open(std::vector<std::string>& report) {
 }
 
 std::optional<SavedGame> SavedGames::forResume(std::vector<std::string>& report) {
-    if (!saving_) {
+    if (anotherPlays_) {
         report.push_back("kazoot: the saved game cannot be resumed while another Kazoot plays; a new game starts.");
         return std::nullopt;
     }
-    SavedGameFile::Loaded loaded = file_.load();
+    if (file_.path().parent_path().empty()) {
+        report.push_back("kazoot: there is no folder for saved games, so none to resume; a new game starts.");
+        return std::nullopt;
+    }
+    // Without a usable lock the saved game is read, never changed: this run
+    // saves nothing, so it cannot write over a game another run saves.
+    SavedGameFile::Loaded loaded = file_.load(saving_);
     if (!loaded.report.empty()) report.push_back(loaded.report);
     if (!loaded.game) {
         if (loaded.report.empty()) report.push_back("kazoot: there is no saved game to resume; a new game starts.");
         return std::nullopt;
     }
+    if (!saving_) report.push_back("kazoot: the saved game is resumed, but the moves of this run are not saved.");
     ours_ = true;
     return loaded.game;
 }

@@ -24,7 +24,8 @@ public:
     void open(std::vector<std::string>& report);
 
     // The saved game to go on with; nullopt, with a line in `report`, when
-    // there is none or it could not be read (that file is set aside).
+    // there is none, another program plays it, or it could not be read (that
+    // file is set aside). Without a usable lock it is read but never changed.
     std::optional<SavedGame> forResume(std::vector<std::string>& report);
 
     void save(const std::function<void(SavedGame&)>& fill) override;
@@ -44,7 +45,8 @@ private:
     std::unique_ptr<BackgroundSaver> saver_;  // once the lock is held
     std::filesystem::path history_;
     bool saving_ = false;
-    bool ours_ = false;  // the saved game on disk is the game this run plays
+    bool anotherPlays_ = false;  // another program holds the lock
+    bool ours_ = false;          // the saved game on disk is the game this run plays
     std::vector<std::string> later_;
 };
 

@@ -42,6 +42,41 @@ private:
 // The system's words for the last error.
 std::string lastError() { return std::strerror(errno); }
 
+// The flags every open of the game's files takes: a symbolic link is never
+// followed (it could lead out of the game's folders) and a FIFO or a device
+// never waits for a peer (an open would hang the game).
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Open one of the game's own files: a regular file only, never through a
+// symbolic link, never waiting. -1, with the reason in `why`, otherwise;
+// errno is ENOENT when nothing is there.
+int openOwnFile(const std::filesystem::path& path, int flags, std::string& why, mode_t mode = 0600) {
+    const int fd = ::open(path.c_str(), flags | kOpenFlags, mode);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        // ELOOP for a link; a FIFO opened for writing without a reader is ENXIO.
+        if ((error == ELOOP || error == ENXIO) && ::lstat(path.c_str(), &info) == 0) {
+            why = S_ISLNK(info.st_mode) ? "it is a symbolic link, which the game does not follow"
+                                        : "it is not a regular file";
+        } else {
+            why = std::strerror(error);
+        }
+        errno = error;
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    return fd;
+}
+
 // Write all of `bytes`, going on after partial writes and interruptions.
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -108,9 +143,10 @@ SavedGameFile::Lock SavedGameFile::lock(std::string& problem) {
         return Lock::unavailable;
     }
     if (!makeFolder(folder_, problem)) return Lock::unavailable;
-    const int fd = ::open((folder_ / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string why;
+    const int fd = openOwnFile(folder_ / kLockName, O_RDWR | O_CREAT, why);
     if (fd < 0) {
-        problem = "cannot open " + (folder_ / kLockName).string() + ": " + lastError();
+        problem = "cannot use the lock " + (folder_ / kLockName).string() + ": " + why;
         return Lock::unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -130,12 +166,21 @@ bool SavedGameFile::exists() const {
 }
 
 // Read at most a little more than a saved game can hold, then judge it.
-SavedGameFile::Loaded SavedGameFile::load() {
+SavedGameFile::Loaded SavedGameFile::load(bool setAsideBroken) {
     Loaded loaded;
-    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    std::string why;
+    Fd fd(openOwnFile(path_, O_RDONLY, why));
     if (fd.get() < 0) {
-        if (errno != ENOENT)
-            loaded.report = "kazoot: cannot read the saved game " + path_.string() + ": " + lastError();
+        if (errno == ENOENT) return loaded;
+        struct stat info {};
+        if (setAsideBroken && ::lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            // A link, a FIFO, a folder: no saved game, but kept as it is under another name.
+            const std::string kept = setAside("not-a-file");
+            loaded.report = "kazoot: the saved game " + path_.string() + " could not be used (" + why + "); kept as " +
+                            kept + ", and a new game starts.";
+        } else {
+            loaded.report = "kazoot: cannot read the saved game " + path_.string() + ": " + why;
+        }
         return loaded;
     }
     std::string bytes;
@@ -157,10 +202,14 @@ SavedGameFile::Loaded SavedGameFile::load() {
         loaded.game = std::move(read.game);
         return loaded;
     }
-    const char* why = read.problem == SavedGameProblem::foreign        ? "foreign"
-                      : read.problem == SavedGameProblem::laterVersion ? "later-version"
-                                                                       : "damaged";
-    const std::string kept = setAside(why);
+    if (!setAsideBroken) {
+        loaded.report = "kazoot: the saved game " + path_.string() + " could not be used (" + read.detail + ").";
+        return loaded;
+    }
+    const char* kind = read.problem == SavedGameProblem::foreign        ? "foreign"
+                       : read.problem == SavedGameProblem::laterVersion ? "later-version"
+                                                                        : "damaged";
+    const std::string kept = setAside(kind);
     loaded.report = "kazoot: the saved game " + path_.string() + " could not be used (" + read.detail + "); kept as " +
                     kept + ", and a new game starts.";
     return loaded;
@@ -169,9 +218,19 @@ SavedGameFile::Loaded SavedGameFile::load() {
 // Written beside the old one, flushed, renamed over it.
 bool SavedGameFile::write(const std::string& bytes, std::string& problem) {
     const std::filesystem::path fresh = folder_ / (std::string(kSavedGameName) + ".new");
-    Fd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat info {};
+    if (::lstat(fresh.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // Not a file the game left (a link, a FIFO...): moved out of the way, never written through.
+        const std::string aside = fresh.string() + ".not-a-file-" + stampNow();
+        if (::rename(fresh.c_str(), aside.c_str()) != 0) {
+            problem = "cannot write " + fresh.string() + ": it is not a regular file and cannot be moved aside";
+            return false;
+        }
+    }
+    std::string why;
+    Fd fd(openOwnFile(fresh, O_WRONLY | O_CREAT | O_TRUNC, why));
     if (fd.get() < 0) {
-        problem = "cannot write " + fresh.string() + ": " + lastError();
+        problem = "cannot write " + fresh.string() + ": " + why;
         return false;
     }
     // One flush a move: the data must be on the disk before the rename makes
@@ -267,8 +326,13 @@ void BackgroundSaver::run() {
 // Under the file's own flock: close a torn last line, add the new one whole, flush.
 bool appendHistoryLine(const std::filesystem::path& file, const std::string& line, std::string& problem) {
     if (!makeFolder(file.parent_path(), problem)) return false;
-    Fd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) {
+    std::string why;
+    Fd fd(openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why, 0644));
+    if (fd.get() < 0) {
+        problem = "cannot add to " + file.string() + ": " + why;
+        return false;
+    }
+    if (::flock(fd.get(), LOCK_EX) != 0) {
         problem = "cannot add to " + file.string() + ": " + lastError();
         return false;
     }
@@ -289,10 +353,11 @@ bool appendHistoryLine(const std::filesystem::path& file, const std::string& lin
 std::optional<HistoryScan> readHistoryFile(const std::filesystem::path& file,
                                            const std::function<void(const GameRecord&)>& onRecord,
                                            std::string& problem) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string why;
+    Fd fd(openOwnFile(file, O_RDONLY, why));
     if (fd.get() < 0) {
         if (errno == ENOENT) return HistoryScan{};
-        problem = "cannot read " + file.string() + ": " + lastError();
+        problem = "cannot read " + file.string() + ": " + why;
         return std::nullopt;
     }
     ::flock(fd.get(), LOCK_SH);

@@ -51,8 +51,10 @@ public:
         std::string report;             // one line for the player when a file was set aside or unreadable
     };
     // Read the saved game. A file that is not ours, from a later version or
-    // damaged is renamed aside (never deleted) and reported.
-    Loaded load();
+    // damaged, or anything there that is no regular file, is renamed aside
+    // (never deleted) and reported; without `setAsideBroken` it is only
+    // reported, and nothing in the folder changes.
+    Loaded load(bool setAsideBroken = true);
 
     // Whether a saved game file is there (good or not).
     bool exists() const;
