@@ -13,6 +13,7 @@
 #include "field/play_field.h"
 #include "field/print_at.h"
 #include "field/roll.h"
+#include "field/set_aside.h"
 #include "info/help_tables.h"
 #include "info/instructions.h"
 #include "players/computer_seat.h"

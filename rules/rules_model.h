@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "field/roll.h"
+#include "rules/dice.h"
 #include "rules/scoring.h"
 
 namespace kazoot {

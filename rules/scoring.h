@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "console/console.h"
 #include "rules/game_state.h"
 
 namespace kazoot {
@@ -30,10 +29,5 @@ SetAside pressSpace(const DiceTable& table);
 // Add the points of the die under the marker to the running total (singles,
 // a triple from one roll, the walks) and take the die out of play.
 void scoreSelectedDie(DiceTable& table);
-
-// Space: set the die under the marker aside if it can score, move it to the
-// set-aside row and score it, with the set-aside chirp; true then. Anything
-// else does nothing.
-bool setAsideSelectedDie(Console& console, GameState& state);
 
 }  // namespace kazoot

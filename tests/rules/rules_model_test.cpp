@@ -3,33 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "players/turn_spots.h"
 #include "rules/rules_model.h"
 #include "support/game_view.h"
 
 namespace kazoot {
 namespace {
-
-// The faces thrown onto dice 1, 2, ...
-ThrownFaces thrown(std::initializer_list<int> faces) {
-    ThrownFaces result{};
-    int die = 1;
-    for (int face : faces) result[die++] = static_cast<std::int16_t>(face);
-    return result;
-}
-
-// A table with five dice to roll, as a turn starts.
-DiceTable freshTable() { return DiceTable{}; }
-
-// Set aside every die of `dice` (1-5) in turn, with the game's Space rule.
-DiceTable setAside(DiceTable table, const std::vector<int>& dice) {
-    for (int die : dice) {
-        const SetAside space = setAsideDie(table, die);
-        EXPECT_TRUE(space.setAside) << "die " << die << " should qualify";
-        table = space.after;
-    }
-    return table;
-}
 
 // Rolls and set-asides from one fresh table, with the points and dice they
 // leave: the rules' own cases, through the same functions Space and a roll use.
@@ -140,35 +118,6 @@ TEST(RulesModel, TheHouseRuleNeedsARollBeforePassingATakenOverTotal) {
         EXPECT_EQ(passAllowed(view), c.passes)
             << "house " << c.houseRules << " rolled " << c.rolled << " total " << c.runningTotal;
     }
-}
-
-// The chart of every spot: the chances of a KAZOOT are the known ones, and
-// every roll is counted once.
-TEST(RollCharts, CountEveryRollOnce) {
-    const auto charts = buildRollCharts();
-    const double kazoot[6] = {0, 4.0 / 6, 16.0 / 36, 60.0 / 216, 204.0 / 1296, 600.0 / 7776};
-    for (int spot = 0; spot < kSpotCount; ++spot) {
-        double total = charts[spot].kazootChance;
-        for (const RollGroup& group : charts[spot].groups) {
-            total += group.chance;
-            EXPECT_FALSE(group.choices.empty()) << "spot " << spot;
-        }
-        EXPECT_NEAR(total, 1.0, 1e-12) << "spot " << spot;
-        EXPECT_NEAR(charts[spot].kazootChance, kazoot[diceOfSpot(spot)], 1e-12) << "spot " << spot;
-    }
-}
-
-// Where a table stands for the rest of the turn: the dice left and an open walk.
-TEST(RollCharts, SpotsFollowTheWalks) {
-    const DiceTable oneOne = setAside(rollTable(freshTable(), thrown({1, 2, 3, 4, 6})).table, {1});
-    EXPECT_EQ(spotOfTable(oneOne), spotOf(4, Walk::ones));
-    const DiceTable twoOnes = setAside(rollTable(freshTable(), thrown({1, 1, 3, 4, 6})).table, {1, 2});
-    EXPECT_EQ(spotOfTable(twoOnes), spotOf(3, Walk::none));
-    const DiceTable oneFive = setAside(rollTable(freshTable(), thrown({5, 2, 3, 4, 6})).table, {1});
-    EXPECT_EQ(spotOfTable(oneFive), spotOf(4, Walk::fives));
-    const DiceTable threes = setAside(rollTable(freshTable(), thrown({3, 3, 3, 4, 6})).table, {1, 2, 3});
-    EXPECT_EQ(spotOfTable(threes), spotOf(2, Walk::none));
-    EXPECT_EQ(spotOfTable(tableAtSpot(spotOf(2, Walk::ones))), spotOf(2, Walk::ones));
 }
 
 }  // namespace
