@@ -6,22 +6,19 @@ namespace kazoot {
 
 namespace {
 
-// The dice still in play thrown from the stream, through the game's own face rule.
-RolledTable throwDice(const DiceTable& table, DiceStream& dice) {
+// The dice `move` throws, from the stream through the game's own face rule.
+ThrownFaces throwFor(const GameView& view, const Move& move, DiceStream& dice) {
     ThrownFaces faces{};
-    for (int die = 1; die <= table.diceToRoll; ++die) faces[die] = static_cast<std::int16_t>(dieFace(dice.next()));
-    return rollTable(table, faces);
+    const int count = diceThrown(view.table, move);
+    for (int die = 1; die <= count; ++die) faces[die] = static_cast<std::int16_t>(dieFace(dice.next()));
+    return faces;
 }
 
-// Whether a move is one the table allows (legalMoves, without building the list).
-bool isLegal(const GameView& view, const Move& move) {
-    switch (move.kind) {
-        case MoveKind::setAside: return move.die >= 1 && move.die <= 5 && dieQualifies(view.table, move.die);
-        case MoveKind::pass: return passAllowed(view);
-        case MoveKind::roll:
-        case MoveKind::pickUpAndRoll: return true;
-    }
-    return false;
+// One move of a strategy, on the rules model; a move the table does not allow is the strategy's fault.
+MoveOutcome playMove(GameView& view, const Move& move, DiceStream& dice) {
+    const MoveOutcome outcome = applyMove(view, move, throwFor(view, move, dice));
+    if (!outcome.legal) throw std::logic_error("a strategy chose a move the table does not allow");
+    return outcome;
 }
 
 }  // namespace
@@ -46,11 +43,6 @@ HeadlessGame playHeadlessGame(const std::vector<const Strategy*>& seats, std::in
     HeadlessGame game;
     game.turns.assign(seats.size(), 0);
     game.turns[0] = 1;
-    auto endTurn = [&] {
-        view.seat = (view.seat + 1) % count;
-        view.rolledThisTurn = false;
-        ++game.turns[static_cast<std::size_t>(view.seat)];
-    };
     long moves = 0;
     while (view.totals[static_cast<std::size_t>(view.seat)] < target) {
         if (++moves > moveLimit) {
@@ -58,26 +50,7 @@ HeadlessGame playHeadlessGame(const std::vector<const Strategy*>& seats, std::in
             break;
         }
         const Move move = seats[static_cast<std::size_t>(view.seat)]->chooseMove(view);
-        if (!isLegal(view, move)) throw std::logic_error("a strategy chose a move the table does not allow");
-        switch (move.kind) {
-            case MoveKind::setAside: view.table = setAsideDie(view.table, move.die).after; break;
-            case MoveKind::pass:
-                view.totals[static_cast<std::size_t>(view.seat)] += view.table.runningTotal;
-                endTurn();
-                break;
-            case MoveKind::pickUpAndRoll:
-            case MoveKind::roll: {
-                if (move.kind == MoveKind::pickUpAndRoll) view.table = takeUpAllFive(view.table);
-                const RolledTable rolled = throwDice(view.table, dice);
-                view.table = rolled.table;
-                view.rolledThisTurn = true;
-                if (rolled.kind == RollKind::kazoot) {
-                    view.table = afterKazoot(view.table);
-                    endTurn();
-                }
-                break;
-            }
-        }
+        if (playMove(view, move, dice).turnEnded) ++game.turns[static_cast<std::size_t>(view.seat)];
     }
     game.totals = view.totals;
     game.winner = 0;
@@ -125,19 +98,9 @@ std::int32_t playOneTurn(const Strategy& strategy, std::int32_t mine, std::int32
     view.houseRules = houseRules;
     for (int moves = 0; moves < 100000; ++moves) {
         const Move move = strategy.chooseMove(view);
-        switch (move.kind) {
-            case MoveKind::setAside: view.table = setAsideDie(view.table, move.die).after; break;
-            case MoveKind::pass: return view.table.runningTotal;
-            case MoveKind::pickUpAndRoll:
-            case MoveKind::roll: {
-                if (move.kind == MoveKind::pickUpAndRoll) view.table = takeUpAllFive(view.table);
-                const RolledTable rolled = throwDice(view.table, dice);
-                view.table = rolled.table;
-                view.rolledThisTurn = true;
-                if (rolled.kind == RollKind::kazoot) return 0;
-                break;
-            }
-        }
+        const MoveOutcome outcome = playMove(view, move, dice);
+        if (move.kind == MoveKind::pass) return outcome.banked;
+        if (outcome.turnEnded) return 0;  // a KAZOOT
     }
     return view.table.runningTotal;
 }

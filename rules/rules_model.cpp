@@ -49,6 +49,68 @@ std::vector<Move> legalMoves(const GameView& view) {
     return moves;
 }
 
+namespace {
+
+// Whether a move is one the table allows (legalMoves, without building the list).
+bool isLegal(const GameView& view, const Move& move) {
+    switch (move.kind) {
+        case MoveKind::setAside: return move.die >= 1 && move.die <= kDice && dieQualifies(view.table, move.die);
+        case MoveKind::pass: return passAllowed(view);
+        case MoveKind::roll:
+        case MoveKind::pickUpAndRoll: return true;
+    }
+    return false;
+}
+
+// The turn passes to the next seat, which has not rolled yet.
+void endTurn(GameView& view) {
+    view.seat = (view.seat + 1) % static_cast<int>(view.totals.size());
+    view.rolledThisTurn = false;
+}
+
+}  // namespace
+
+int diceThrown(const DiceTable& table, const Move& move) {
+    switch (move.kind) {
+        case MoveKind::roll: return table.diceToRoll;
+        case MoveKind::pickUpAndRoll: return kDice;
+        case MoveKind::setAside:
+        case MoveKind::pass: return 0;
+    }
+    return 0;
+}
+
+// One move on the model, with its turn's end.
+MoveOutcome applyMove(GameView& view, const Move& move, const ThrownFaces& faces) {
+    MoveOutcome outcome;
+    if (!isLegal(view, move)) return outcome;
+    outcome.legal = true;
+    switch (move.kind) {
+        case MoveKind::setAside: view.table = setAsideDie(view.table, move.die).after; break;
+        case MoveKind::pass:
+            outcome.banked = view.table.runningTotal;
+            view.totals[static_cast<std::size_t>(view.seat)] += outcome.banked;
+            outcome.turnEnded = true;
+            endTurn(view);
+            break;
+        case MoveKind::pickUpAndRoll:
+        case MoveKind::roll: {
+            if (move.kind == MoveKind::pickUpAndRoll) view.table = takeUpAllFive(view.table);
+            const RolledTable rolled = rollTable(view.table, faces);
+            view.table = rolled.table;
+            view.rolledThisTurn = true;
+            outcome.roll = rolled.kind;
+            if (rolled.kind == RollKind::kazoot) {
+                view.table = afterKazoot(view.table);
+                outcome.turnEnded = true;
+                endTurn(view);
+            }
+            break;
+        }
+    }
+    return outcome;
+}
+
 // Nothing to take over: no points, five dice, no die on the roll row that scores.
 bool isFreshTable(const DiceTable& table) {
     if (table.runningTotal != 0 || table.diceToRoll != kDice) return false;

@@ -68,6 +68,28 @@ bool passAllowed(const GameView& view);
 // when it acts, and pick up all five.
 std::vector<Move> legalMoves(const GameView& view);
 
+// What a move did.
+struct MoveOutcome {
+    bool legal = false;                 // false: the table does not allow it and nothing changed
+    RollKind roll = RollKind::scoring;  // what a roll (option 1 or 3) amounted to
+    bool turnEnded = false;             // a pass or a KAZOOT: the next seat is to move
+    std::int32_t banked = 0;            // a pass: the points added to the seat's total
+
+    friend bool operator==(const MoveOutcome&, const MoveOutcome&) = default;
+};
+
+// How many dice `move` throws from `table`: the dice in play for a roll, all
+// five for option 3, none for Space or a pass.
+int diceThrown(const DiceTable& table, const Move& move);
+
+// Carry out one move of the seat to move, as the play field does: Space sets
+// the die aside and scores it; a roll (option 1, or option 3 after taking up
+// all five) throws `faces` (dice 1 to diceThrown), and a KAZOOT loses the
+// running total and ends the turn; a pass banks the running total and hands
+// the table on as it lies. A turn's end moves the view to the next seat. An
+// illegal move changes nothing.
+MoveOutcome applyMove(GameView& view, const Move& move, const ThrownFaces& faces);
+
 // Whether the table is what a new turn after a KAZOOT finds: no points, five
 // dice, and nothing on the roll row that could be set aside.
 bool isFreshTable(const DiceTable& table);

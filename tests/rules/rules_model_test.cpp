@@ -120,5 +120,90 @@ TEST(RulesModel, TheHouseRuleNeedsARollBeforePassingATakenOverTotal) {
     }
 }
 
+// Each kind of move on a table of three seats: what it leaves, who moves
+// next, what it banks; a move the table does not allow changes nothing.
+TEST(RulesModel, ApplyMoveCarriesOutEachMoveAndItsTurnsEnd) {
+    const DiceTable open = setAside(rollTable(freshTable(), thrown({1, 2, 2, 2, 6})).table, {1});  // 100, a 2 2 2 left
+    struct Case {
+        const char* name;
+        int seat;
+        bool rolled;
+        bool houseRules;
+        Move move;
+        ThrownFaces faces;
+        MoveOutcome outcome;
+        int seatAfter;
+        std::int32_t runningTotalAfter;
+        std::vector<std::int32_t> totalsAfter;
+    };
+    const Case cases[] = {
+        {"Space on the three 2s' first", 0, true, false, {MoveKind::setAside, 2}, {}, {true}, 0, 100, {0, 0, 0}},
+        {"Space on a die that cannot score", 0, true, false, {MoveKind::setAside, 5}, {}, {false}, 0, 100, {0, 0, 0}},
+        {"Space past the dice", 0, true, false, {MoveKind::setAside, 6}, {}, {false}, 0, 100, {0, 0, 0}},
+        {"a pass banks and hands on",
+         1,
+         true,
+         false,
+         {MoveKind::pass},
+         {},
+         {true, RollKind::scoring, true, 100},
+         2,
+         100,
+         {0, 100, 0}},
+        {"the last seat's pass goes round to the first",
+         2,
+         true,
+         false,
+         {MoveKind::pass},
+         {},
+         {true, RollKind::scoring, true, 100},
+         0,
+         100,
+         {0, 0, 100}},
+        {"the house rule's pass before a roll", 1, false, true, {MoveKind::pass}, {}, {false}, 1, 100, {0, 0, 0}},
+        {"a roll that scores", 0, false, false, {MoveKind::roll}, thrown({5, 3, 4, 6}), {true}, 0, 100, {0, 0, 0}},
+        {"a roll that is a KAZOOT",
+         1,
+         true,
+         false,
+         {MoveKind::roll},
+         thrown({2, 3, 4, 6}),
+         {true, RollKind::kazoot, true},
+         2,
+         0,
+         {0, 0, 0}},
+        {"option 3 rolls all five from 0",
+         0,
+         false,
+         true,
+         {MoveKind::pickUpAndRoll},
+         thrown({1, 1, 1, 3, 4}),
+         {true},
+         0,
+         0,
+         {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        GameView view = viewOf({0, 0, 0}, c.seat, 1000, open, c.rolled, c.houseRules);
+        const GameView before = view;
+        const MoveOutcome outcome = applyMove(view, c.move, c.faces);
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        EXPECT_EQ(view.seat, c.seatAfter) << c.name;
+        EXPECT_EQ(view.table.runningTotal, c.runningTotalAfter) << c.name;
+        EXPECT_EQ(view.totals, c.totalsAfter) << c.name;
+        if (!outcome.legal) {
+            EXPECT_EQ(view.table, before.table) << c.name;
+        }
+        if (outcome.legal && c.move.kind != MoveKind::setAside) {  // a roll counts until the turn's end
+            EXPECT_EQ(view.rolledThisTurn, !outcome.turnEnded) << c.name;
+        }
+    }
+    // How many dice each move throws: the dice in play, all five, or none.
+    EXPECT_EQ(diceThrown(open, {MoveKind::roll}), 4);
+    EXPECT_EQ(diceThrown(open, {MoveKind::pickUpAndRoll}), 5);
+    EXPECT_EQ(diceThrown(open, {MoveKind::pass}), 0);
+    EXPECT_EQ(diceThrown(open, {MoveKind::setAside, 2}), 0);
+}
+
 }  // namespace
 }  // namespace kazoot
