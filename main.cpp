@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,10 @@
 #include "console/program_exit.h"
 #include "flow/startup.h"
 #include "hosts/clock/clock.h"
-#include "hosts/sound/sound.h"
+#include "hosts/sdl_module/sdl_loader.h"
+#include "hosts/sound/sound.h"  // MutedTones only: SoundOutput comes from the SDL library
 #include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
-#include "hosts/window/window_host.h"
 #include "rules/game_state.h"
 
 namespace {
@@ -64,11 +65,12 @@ struct Records {
 
 // The services of this machine, built once for whichever host runs: its
 // clocks, the sound card (none when the player asked for silence, and then
-// the bell is the host's own) and the system's print spooler.
+// the bell is the host's own; SDL is loaded for it only at the first tone)
+// and the system's print spooler.
 class MachineServices {
 public:
-    explicit MachineServices(bool mute) {
-        if (!mute) sound_.emplace();
+    MachineServices(bool mute, kazoot::SdlLoader& sdl) {
+        if (!mute) sound_.emplace(sdl);
     }
 
     kazoot::HostServices forHost() {
@@ -78,7 +80,7 @@ public:
 
 private:
     kazoot::SystemClock clock_;
-    std::optional<kazoot::SoundOutput> sound_;
+    std::optional<kazoot::OnDemandSound> sound_;
     kazoot::MutedTones muted_;
     kazoot::Spooler spooler_;
 };
@@ -93,19 +95,20 @@ private:
 
 // The game in a window of its own, as playOnTerminal on the terminal; the
 // environment may ask for the PC monitor's shape (KAZOOT_ASPECT=4:3).
-[[noreturn]] void playInWindow(kazoot::HostServices services, const kazoot::Options& options, const Records& records) {
-    kazoot::WindowHost host(services, kazoot::windowOptionsFromEnvironment());
-    playOn(host, options, records);
+[[noreturn]] void playInWindow(kazoot::SdlLoader& sdl, kazoot::HostServices services, const kazoot::Options& options,
+                               const Records& records) {
+    const std::unique_ptr<kazoot::Host> host = kazoot::openWindowHost(sdl, services);
+    playOn(*host, options, records);
 }
 
 // Run the game on the chosen host and turn the way it ended into an exit
 // status. The services go before anything is reported.
-int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records) {
+int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records, kazoot::SdlLoader& sdl) {
     try {
-        MachineServices services(options.mute);
+        MachineServices services(options.mute, sdl);
         switch (kind) {
             case kazoot::HostKind::terminal: playOnTerminal(services.forHost(), options, records);
-            case kazoot::HostKind::window: playInWindow(services.forHost(), options, records);
+            case kazoot::HostKind::window: playInWindow(sdl, services.forHost(), options, records);
             case kazoot::HostKind::noTerminal:
             case kazoot::HostKind::noDisplay: reportLine(kazoot::noHostMessage(kind)); return kUsageStatus;
         }
@@ -113,7 +116,7 @@ int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& r
         if (!exit.message.empty()) reportLine(exit.message);
         // The fatal report's reason, for a player of the window who never sees standard error.
         if (kind == kazoot::HostKind::window && exit.status == kFaultStatus && !exit.message.empty()) {
-            kazoot::showStopReason(exit.message);
+            if (const kazoot::SdlModule* module = sdl.module()) module->showStopReason(exit.message);
         }
         return exit.status;
     } catch (const std::exception& error) {
@@ -148,7 +151,8 @@ int main(int argc, char** argv) {
     std::optional<kazoot::SavedGame> resumed;
     if (kind != kazoot::HostKind::terminal && kind != kazoot::HostKind::window) {
         kazoot::SavedGames none{kazoot::StoreFolders{}};
-        return play(kind, parsed.options, Records{none, resumed});  // only the reason it cannot play
+        kazoot::SdlLoader sdl;
+        return play(kind, parsed.options, Records{none, resumed}, sdl);  // only the reason it cannot play
     }
 
     // What keeps this run's games from being saved, or the saved game from
@@ -158,7 +162,10 @@ int main(int argc, char** argv) {
     saved.open(report);
     if (parsed.options.resume) resumed = saved.forResume(report);
     for (const std::string& line : report) reportLine(line);
-    const int status = play(kind, parsed.options, Records{saved, resumed});
+    kazoot::SdlLoader sdl;
+    const int status = play(kind, parsed.options, Records{saved, resumed}, sdl);
     for (const std::string& line : saved.atExit()) reportLine(line);
+    // Said after the game, as the terminal was its screen; the window's own failure was said already.
+    if (kind == kazoot::HostKind::terminal && !sdl.failure().empty()) reportLine("kazoot: no sound: " + sdl.failure());
     return status;
 }

@@ -196,7 +196,8 @@ expect_exit 143
 grep -q "Kazoot was ended by a termination signal." "$TMP/stderr" || fail "no word of the signal"
 
 case_ "a fatal report: after its screen, the reason from standard error in a box for the player"
-mkdir -p "$TMP/lone" && cp "$KAZOOT" "$TMP/lone/kazoot"  # a copy with no pictures beside it
+# A copy with no pictures beside it (its window and sound library beside it, as the game looks there first).
+mkdir -p "$TMP/lone" && cp "$KAZOOT" "$TMP/lone/kazoot" && cp "$(dirname "$KAZOOT")/kazoot-sdl.so" "$TMP/lone/"
 GAME=$TMP/lone/kazoot start_game
 "$TOOL" play --images "$TMP/lone/images" --keys "" "$TMP/report.png" &&
     "$TOOL" play --images "$TMP/lone/images" --blink-off --keys "" "$TMP/report-off.png" ||
