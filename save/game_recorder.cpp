@@ -16,8 +16,9 @@ void GameRecorder::gameBegan(const GameState& state) {
     }
 }
 
+// A turn counts once the player rolls in it: a turn passed on at once, or
+// the one the game ends in before a roll, did nothing of the player's.
 void GameRecorder::turnBegan(const GameState& state, const Console& console) {
-    ++current(state).turns;
     rolledThisTurn_ = false;
     save(state, console);
 }
@@ -26,6 +27,7 @@ void GameRecorder::turnBegan(const GameState& state, const Console& console) {
 void GameRecorder::rolled(const GameState& state, const Console& console, RollKind kind) {
     SeatTally& seat = current(state);
     ++seat.rolls;
+    if (!rolledThisTurn_) ++seat.turns;
     rolledThisTurn_ = true;
     if (kind == RollKind::kazoot) {
         ++seat.kazoots;
@@ -36,8 +38,10 @@ void GameRecorder::rolled(const GameState& state, const Console& console, RollKi
 
 void GameRecorder::setAside(const GameState& state, const Console& console) { save(state, console); }
 
-// The pass is saved with the next turn.
+// The pass is saved with the next turn. Only a turn with a roll can be the
+// best: a taken-over total passed on at once risked nothing of the player's.
 void GameRecorder::passed(const GameState& state, std::int32_t banked) {
+    if (!rolledThisTurn_) return;
     SeatTally& seat = current(state);
     seat.bestTurn = std::max(seat.bestTurn, banked);
 }

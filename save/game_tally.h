@@ -7,10 +7,10 @@ namespace kazoot {
 
 // What one seat has done in the game so far, for the record of games.
 struct SeatTally {
-    std::int32_t turns = 0;     // turns begun
+    std::int32_t turns = 0;     // turns in which the player rolled
     std::int32_t rolls = 0;     // rolls thrown, KAZOOTs included
     std::int32_t kazoots = 0;   // rolls that lost the turn
-    std::int32_t bestTurn = 0;  // the most banked by one pass
+    std::int32_t bestTurn = 0;  // the most banked by one pass after a roll of the same turn
     bool computer = false;      // the computer played this seat (false for people)
 
     friend bool operator==(const SeatTally&, const SeatTally&) = default;

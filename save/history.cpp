@@ -4,13 +4,14 @@
 #include <charconv>
 #include <cstdio>
 
+#include "save/limits.h"
+
 namespace kazoot {
 
 namespace {
 
-constexpr std::int64_t kMostPoints = 1'000'000'000;
-constexpr int kMostDepth = 16;              // nesting of values passed over
-constexpr std::size_t kMostNameBytes = 40;  // ten glyphs of up to three bytes, and some room
+constexpr std::int64_t kMostPoints = kMostRecordedCount;
+constexpr int kMostDepth = 16;  // nesting of values passed over
 constexpr std::size_t kMostDateBytes = 40;
 
 // A JSON string's quoted form.
@@ -258,8 +259,9 @@ void decodePlayer(Json& json, PlayerRecord& player) {
     bool named = false, totalled = false;
     json.object([&](std::string_view key) {
         if (key == "name") {
+            // A name as player entry takes it, so that printing it only shows it.
             json.stringInto(player.name);
-            if (player.name.size() > kMostNameBytes) throw Unreadable{};
+            if (!nameCodesOf(player.name)) throw Unreadable{};
             named = true;
         } else if (key == "total") {
             player.total = static_cast<std::int32_t>(json.integer(0, kMostPoints));
@@ -276,7 +278,7 @@ void decodePlayer(Json& json, PlayerRecord& player) {
             json.skipValue();
         }
     });
-    if (!named || !totalled || player.kazoots > player.turns) throw Unreadable{};
+    if (!named || !totalled || !seatCountsAgree(player.turns, player.kazoots)) throw Unreadable{};
 }
 
 // The display width of UTF-8 text: one column a code point, as every glyph
@@ -336,10 +338,7 @@ RecordRead decodeRecord(std::string_view line, GameRecord& record) {
                 version = json.integer(1, 1'000'000);
             } else if (key == "ended") {
                 json.stringInto(read.ended);
-                if (read.ended.size() > kMostDateBytes) throw Unreadable{};
-                for (char ch : read.ended) {
-                    if (static_cast<unsigned char>(ch) < 0x20) throw Unreadable{};
-                }
+                if (read.ended.size() > kMostDateBytes || !printableUtf8(read.ended)) throw Unreadable{};
                 hasEnded = true;
             } else if (key == "target") {
                 read.target = static_cast<std::int32_t>(json.integer(0, kMostPoints));

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "flow/line_editor.h"
 #include "save/crc32.h"
+#include "save/limits.h"
 
 namespace kazoot {
 
@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::string_view kMagic = "kazoot saved game";
 constexpr std::string_view kCheckKey = "check ";
-constexpr std::int64_t kMostPoints = 1'000'000'000;  // far past any game, far below overflow
-constexpr std::size_t kMostNameBytes = 10;           // what player entry takes
+constexpr std::int64_t kMostPoints = kMostSavedCount;  // far past any game; a record of it still reads back
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 // Numbers joined by single blanks.
@@ -234,15 +233,16 @@ SavedGame decodeBody(Reader& in) {
         seat.rolls = static_cast<std::int32_t>(in.within(values[2], "rolls", 0, kMostPoints));
         seat.kazoots = static_cast<std::int32_t>(in.within(values[3], "kazoots", 0, kMostPoints));
         seat.bestTurn = static_cast<std::int32_t>(in.within(values[4], "best turn", 0, kMostPoints));
+        if (!seatCountsAgree(seat.turns, seat.kazoots)) Reader::fail("a player has more KAZOOTs than turns");
         // Who plays the seat: 0 a person, 1 the easy computer player, 2 the hard one.
         const auto player = static_cast<SeatPlayer>(in.within(values[5], "seat player", 0, 2));
         s.seatPlayers.push_back(player);
         seat.computer = player != SeatPlayer::person;
         game.tally.seats.push_back(seat);
         const std::optional<std::string> name = bytesOfHex(values[6]);
-        if (!name || name->size() > kMostNameBytes) Reader::fail("a player's name is broken");
+        if (!name || name->size() > kMostNameGlyphs) Reader::fail("a player's name is broken");
         for (char ch : *name) {
-            if (actsWhenPrinted(static_cast<unsigned char>(ch))) Reader::fail("a player's name holds a control code");
+            if (!nameCodeAllowed(static_cast<unsigned char>(ch))) Reader::fail("a player's name holds a control code");
         }
         s.playerNames.push_back(*name);
     }

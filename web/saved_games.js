@@ -218,6 +218,11 @@ const kazootSavedGames = (() => {
         pre.textContent = text;
         section.append(heading, pre);
       }
+      const counts = document.createElement("p");
+      counts.id = "records-counts";
+      counts.textContent = "A turn counts only when its player rolled in it. Best turn: the most banked by one " +
+          "pass after a roll. KAZOOT rate: the share of those turns lost to a KAZOOT.";
+      section.append(counts);
     }
     if (unreadable > 0) {
       const skipped = document.createElement("p");

@@ -167,5 +167,51 @@ TEST_F(SavePoints, AGameResumedFromAnyKindOfMoveEndsAsTheGameDid) {
     }
 }
 
+// A turn counts once its player rolls; a pass at once, or the turn the game
+// ends in before a roll, is no turn of the player's and no best turn.
+TEST(GameRecord, CountsOnlyTurnsInWhichThePlayerRolled) {
+    ScriptedHost host;
+    Console console(host);
+    MemoryStore store;
+    GameRecorder recorder(store, [] { return std::string(kEnded); });
+    GameState state;
+    state.playerNames = {"Ann", "Bob"};
+    state.playerTotals = {0, 0};
+    state.targetScore = 1000;
+    const auto turnOf = [&](std::int16_t seat) {
+        state.currentPlayer = seat;
+        recorder.turnBegan(state, console);
+    };
+    recorder.gameBegan(state);
+    turnOf(0);
+    recorder.rolled(state, console, RollKind::scoring);
+    recorder.rolled(state, console, RollKind::scoring);
+    state.playerTotals[0] = 600;
+    recorder.passed(state, 600);
+    turnOf(1);  // Bob passes the 600 he took over on at once
+    state.playerTotals[1] = 600;
+    recorder.passed(state, 600);
+    turnOf(0);
+    recorder.rolled(state, console, RollKind::kazoot);
+    turnOf(1);
+    recorder.rolled(state, console, RollKind::scoring);
+    state.playerTotals[1] = 1100;
+    recorder.passed(state, 500);
+    turnOf(0);  // Ann's last turn: the game ends before she rolls
+    recorder.ended(state, GameEnd::won);
+
+    ASSERT_EQ(store.history.size(), 1u);
+    GameRecord record;
+    ASSERT_EQ(decodeRecord(store.history[0], record), RecordRead::good) << store.history[0];
+    const PlayerRecord ann = record.players[0], bob = record.players[1];
+    EXPECT_EQ(ann.turns, 2) << "Ann rolled in two turns";
+    EXPECT_EQ(ann.kazoots, 1);
+    EXPECT_EQ(ann.bestTurn, 600);
+    EXPECT_EQ(bob.turns, 1) << "Bob rolled in one turn";
+    EXPECT_EQ(bob.bestTurn, 500) << "a total taken over and passed on at once is no best turn";
+    EXPECT_EQ(record.turns, 3);
+    EXPECT_EQ(record.rolls, 4);
+}
+
 }  // namespace
 }  // namespace kazoot

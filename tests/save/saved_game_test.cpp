@@ -6,6 +6,9 @@
 #include <string>
 
 #include "save/crc32.h"
+#include "save/game_recorder.h"
+#include "save/history.h"
+#include "save/limits.h"
 
 namespace kazoot {
 namespace {
@@ -109,6 +112,13 @@ TEST(SavedGameFormat, EveryBrokenFileIsToldApartAndNothingOfItIsUsed) {
         {"a number too large", resealed(withLine(good, "running", "running 99999999999999999999")),
          SavedGameProblem::damaged},
         {"a player missing", resealed(withLine(good, "players", "players 4")), SavedGameProblem::damaged},
+        // What the history could not read back once the game is played to its end.
+        {"99 KAZOOTs in one turn", resealed(withLine(good, "player", "player 1200 1 99 99 600 0 416e6e")),
+         SavedGameProblem::damaged},
+        {"a total of a thousand million", resealed(withLine(good, "player", "player 1000000000 4 9 1 600 0 416e6e")),
+         SavedGameProblem::damaged},
+        {"a running total of a thousand million", resealed(withLine(good, "running", "running 1000000000")),
+         SavedGameProblem::damaged},
         {"a short screen", resealed(withLine(good, "screen", "screen 0000")), SavedGameProblem::damaged},
         {"lines swapped",
          [&] {
@@ -124,6 +134,37 @@ TEST(SavedGameFormat, EveryBrokenFileIsToldApartAndNothingOfItIsUsed) {
         EXPECT_FALSE(read.detail.empty()) << c.name;
         EXPECT_TRUE(read.game == SavedGame{}) << c.name << ": nothing of a broken file is kept";
     }
+}
+
+// The largest game the reader takes, played on and won, is a record the
+// history reads back: both readers keep one set of limits.
+TEST(SavedGameFormat, TheLargestGameItReadsEndsInARecordTheHistoryReads) {
+    SavedGame game = midGame();
+    GameState& s = game.state;
+    s.playerNames.assign(kMaxPlayers, "ABCDEFGHIJ");
+    s.playerTotals.assign(kMaxPlayers, static_cast<std::int32_t>(kMostSavedCount));
+    s.seatPlayers.assign(kMaxPlayers, SeatPlayer::person);
+    s.currentPlayer = 0;
+    s.table.runningTotal = static_cast<std::int32_t>(kMostSavedCount);
+    const auto most = static_cast<std::int32_t>(kMostSavedCount);
+    game.tally.seats.assign(kMaxPlayers, SeatTally{most, most, most, most, false});
+    const SavedGameRead read = decodeSavedGame(encodeSavedGame(game));
+    ASSERT_EQ(read.problem, SavedGameProblem::none) << read.detail;
+
+    // Played on far past any game: every seat banks as much again in as many more turns.
+    GameState end = read.game.state;
+    GameTally tally = read.game.tally;
+    for (int p = 0; p < end.playerCount(); ++p) {
+        end.playerTotals[p] += 2 * most;
+        SeatTally& seat = tally.seats[static_cast<std::size_t>(p)];
+        seat.turns += most;
+        seat.rolls += most;
+        seat.kazoots += most;
+        seat.bestTurn = 2 * most;
+    }
+    const std::string line = encodeRecord(recordOf(end, tally, "2026-12-18T21:05:33+01:00"));
+    GameRecord record;
+    EXPECT_EQ(decodeRecord(line, record), RecordRead::good) << line;
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ class SavedGameOnThePage(browser.PageTest):
         self.assertIn("2026-12-18 21:05    1000      6      9        1  Bob         Ann 800, Bob 1050", history)
         self.assertIn("Bob             1      1    100.0%           1050        650         0.0%", stats)
         self.assertIn("Ann             1      0      0.0%            800        500        33.3%", stats)
+        self.assertIn("only when its player rolled", self.element_text("records-counts"))
 
     def test_a_second_tab_leaves_the_first_tabs_game_alone_until_it_takes_it_over(self):
         page = self.page
