@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "console/control_codes.h"
 #include "console/program_exit.h"
 
 namespace kazoot {
@@ -120,27 +121,22 @@ void Console::putGlyph(std::uint8_t code) {
 
 // Print one character: control codes act, every other code is a glyph.
 void Console::printCharacter(std::uint8_t code) {
-    switch (code) {
-        case 7:  // bell
-            beep();
-            break;
-        case 9:  // tab: blanks to the next multiple of 8, at least one
-            do {
-                putGlyph(32);
+    switch (printedAction(code)) {
+        case PrintedAction::bell: beep(); break;
+        case PrintedAction::tab: do { putGlyph(32);
             } while ((column_ - 1) % 8 != 0);
             break;
-        case 10:  // line feed and carriage return both end the line
-        case 13: lineEnd(); break;
-        case 11:  // home
+        case PrintedAction::lineEnd: lineEnd(); break;
+        case PrintedAction::home:
             row_ = 1;
             column_ = 1;
             break;
-        case 12:  // form feed clears the text window
+        case PrintedAction::formFeed:  // the text window only
             blankRows(1, kTextWindowLastRow);
             row_ = 1;
             column_ = 1;
             break;
-        case 28:  // cursor right
+        case PrintedAction::right:
             if (column_ >= kColumns) {
                 if (row_ < kTextWindowLastRow) {
                     ++row_;
@@ -152,7 +148,7 @@ void Console::printCharacter(std::uint8_t code) {
                 ++column_;
             }
             break;
-        case 29:  // cursor left
+        case PrintedAction::left:
             if (column_ == kLineFull) {
                 column_ = kColumns;
             } else if (column_ > 1) {
@@ -162,13 +158,13 @@ void Console::printCharacter(std::uint8_t code) {
                 column_ = kColumns;
             }
             break;
-        case 30:  // cursor up
+        case PrintedAction::up:
             if (row_ >= 2 && row_ <= kTextWindowLastRow) --row_;
             break;
-        case 31:  // cursor down
+        case PrintedAction::down:
             if (row_ < kTextWindowLastRow) ++row_;
             break;
-        default: putGlyph(code); break;
+        case PrintedAction::glyph: putGlyph(code); break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/control_codes.h"
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
 
@@ -90,11 +91,6 @@ EditorKey typedCharacter(EditorField field, char ch) {
 }
 
 }  // namespace
-
-// Bell, tab, line ends, home, form feed and the four cursor moves.
-bool actsWhenPrinted(unsigned char code) {
-    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
-}
 
 // One key's effect on the field.
 EditorKey editorKey(EditorField field, std::string_view key) {

@@ -43,10 +43,6 @@ struct EditorKey {
 // screen that prints the text later, so they are not taken.
 EditorKey editorKey(EditorField field, std::string_view key);
 
-// Whether printing a code moves the cursor, beeps or clears instead of
-// showing one glyph in one cell; the editor never takes such a code.
-bool actsWhenPrinted(unsigned char code);
-
 // The one-line editor of player entry. The caller places the cursor where the
 // field starts and sets its colours. The text starts empty and may grow to
 // `maxLength` characters, edited by the keys as `editorKey` judges them.

@@ -2,7 +2,7 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "flow/line_editor.h"
+#include "console/control_codes.h"
 
 namespace kazoot {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/control_codes.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -88,6 +89,21 @@ TEST(ControlCode, LowCodesThatAreNotControlsPrintAsGlyphs) {
     const std::string glyphs = {'\x01', '\x08', '\x10', '\x11', '\x1B', '\x7F'};
     s.console.printText(glyphs, Ending::stay);
     EXPECT_EQ(screenText(s.console, 1, 1, 6), glyphs);
+}
+
+// The one table that says which codes act is the one printing follows: every
+// code it calls a glyph takes its cell, every other code leaves the cell empty
+// (the editor and the saved game's names refuse exactly these).
+TEST(ControlCode, WhatActsWhenPrintedIsWhatPrintingDoes) {
+    for (int code = 0; code < 256; ++code) {
+        ScriptedConsole s;
+        s.console.clearScreen();
+        s.console.setCursor(5, 40);
+        s.console.printText(std::string(1, static_cast<char>(code)), Ending::stay);
+        const bool stored = screenText(s.console, 5, 40, 1) == std::string(1, static_cast<char>(code)) &&
+                            s.console.rawCursorColumn() == 41;
+        EXPECT_EQ(stored, !actsWhenPrinted(static_cast<std::uint8_t>(code))) << "code " << code;
+    }
 }
 
 }  // namespace
