@@ -14,13 +14,12 @@
 #include "console/console.h"
 #include "console/host.h"
 #include "console/program_exit.h"
-#include "flow/startup.h"
+#include "flow/run_game.h"
 #include "hosts/clock/clock.h"
 #include "hosts/sdl_module/sdl_loader.h"
 #include "hosts/sound/sound.h"  // MutedTones only: SoundOutput comes from the SDL library
 #include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
-#include "rules/game_state.h"
 
 namespace {
 
@@ -51,16 +50,7 @@ struct Records {
     kazoot::Console console(host);
     console.setImageFolder(kazoot::findImageFolder(), kazoot::imageFoldersLookedIn());
     kazoot::GameRecorder recorder(records.saved, kazoot::localTimeNow);
-    if (records.resumed) {
-        kazoot::GameState state = records.resumed->state;
-        recorder.resume(*records.resumed);
-        kazoot::resumeSavedGame(console, state, records.resumed->screen, records.resumed->rolledThisTurn,
-                                records.resumed->randomState, recorder);
-    }
-    kazoot::GameState state;
-    state.houseRules = options.houseRules;
-    state.instantComputer = options.instantComputer;
-    kazoot::startUp(console, state, recorder);
+    kazoot::runGame(console, {options.houseRules, options.instantComputer, records.resumed}, recorder);
 }
 
 // The services of this machine, built once for whichever host runs: its

@@ -7,10 +7,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/program_exit.h"
-#include "flow/startup.h"
+#include "flow/run_game.h"
 #include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
-#include "rules/game_state.h"
 
 namespace {
 
@@ -57,17 +56,8 @@ std::string localTimeNow() {
     console.setImageFolder(kImageFolder);
     kazoot::PageStore store;
     kazoot::GameRecorder recorder(store, localTimeNow);
-    if (std::optional<kazoot::SavedGame> resumed = kazoot::pageResume()) {
-        kazoot::GameState state = resumed->state;
-        state.instantComputer = pageWantsInstantComputer() != 0;
-        recorder.resume(*resumed);
-        kazoot::resumeSavedGame(console, state, resumed->screen, resumed->rolledThisTurn, resumed->randomState,
-                                recorder);
-    }
-    kazoot::GameState state;
-    state.houseRules = pageWantsHouseRules() != 0;
-    state.instantComputer = pageWantsInstantComputer() != 0;
-    kazoot::startUp(console, state, recorder);
+    kazoot::runGame(console, {pageWantsHouseRules() != 0, pageWantsInstantComputer() != 0, kazoot::pageResume()},
+                    recorder);
 }
 
 }  // namespace
