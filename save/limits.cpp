@@ -1,8 +1,8 @@
 #include "save/limits.h"
 
+#include "console/control_codes.h"
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "console/control_codes.h"
 
 namespace kazoot {
 
