@@ -1,0 +1,98 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/image_folder.h"
+#include "engine/computer_seat.h"
+#include "hosts/clock/clock.h"
+#include "server/options.h"
+#include "server/server.h"
+#include "server/sqlite_room_store.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kFaultStatus = 1;
+
+// This program's own path, for the page built beside it.
+std::filesystem::path executablePath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+// Work out the hard player's values a slice at a time between the io
+// context's other work, so that the first stand-in or F3 does not stall
+// every room for a second.
+void prepareHardPlayer(boost::asio::io_context& io, bool houseRules) {
+    boost::asio::post(io, [&io, houseRules] {
+        if (!kazoot::prepareHardPolicy(houseRules, 4)) prepareHardPlayer(io, houseRules);
+    });
+}
+
+}  // namespace
+
+// The program entry: reads the options, opens the state folder, listens and
+// runs every room until SIGTERM or SIGINT.
+int main(int argc, char** argv) {
+    using namespace kazoot::server;
+    const ParsedServerOptions parsed = parseServerOptions(std::vector<std::string>(argv, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return kUsageStatus;
+    }
+    ServerOptions options = parsed.options;
+    if (options.help) return std::fputs(serverHelpText().c_str(), stdout) < 0 ? kFaultStatus : 0;
+    if (options.version) return std::fputs(serverVersionText().c_str(), stdout) < 0 ? kFaultStatus : 0;
+    if (options.state.empty()) options.state = defaultStateFolder([](const char* name) { return std::getenv(name); });
+    if (options.state.empty()) {
+        std::fprintf(stderr, "kazoot-server: no state folder: give --state DIR (HOME is not set)\n");
+        return kUsageStatus;
+    }
+    if (options.site.empty()) options.site = defaultSiteFolder(executablePath(), KAZOOT_SERVER_INSTALLED_SITE);
+    if (options.site.empty()) {
+        std::fprintf(stderr, "kazoot-server: no page folder found (give --site DIR); serving rooms only\n");
+    }
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        SqliteRoomStore store(options.state);
+        kazoot::SystemClock clock;
+        RoomSettings settings;
+        settings.standInSeconds = options.standInSeconds;
+        settings.standInPlayer = options.standInPlayer;
+        settings.idleCloseSeconds = options.idleCloseSeconds;
+        settings.instantComputer = options.instantComputer;
+        settings.houseRules = options.houseRules;
+        settings.imageFolder = kazoot::findImageFolder();
+        settings.imageFoldersLookedIn = kazoot::imageFoldersLookedIn();
+
+        boost::asio::io_context io(1);
+        Server server(io, options, store, clock, settings);
+        server.start();
+        boost::asio::signal_set stopSignals(io, SIGINT, SIGTERM);
+        stopSignals.async_wait([&server](const boost::system::error_code& error, int) {
+            if (!error) server.stop();
+        });
+        prepareHardPlayer(io, options.houseRules);
+        std::printf("kazoot-server: listening on http://%s:%u/\n",
+                    options.address.find(':') != std::string::npos ? ("[" + options.address + "]").c_str()
+                                                                   : options.address.c_str(),
+                    static_cast<unsigned>(server.port()));
+        std::fflush(stdout);
+        io.run();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kazoot-server: %s\n", error.what());
+        return kFaultStatus;
+    }
+}

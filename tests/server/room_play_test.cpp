@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "server/codes.h"
+#include "tests/server/server_harness.h"
+
+namespace kazoot::test {
+namespace {
+
+constexpr int kDown = 80;  // scan code of the down arrow
+
+// From the opening picture to the menu, as a person goes on with Space.
+void reachMenu(DeviceClient& owner) {
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.wholeScreens() > 0; }));
+    std::string before = owner.dump();
+    owner.key(' ');
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.dump() != before; })) << owner.dump();
+    if (owner.shows("Press Return to see the credits.")) {
+        owner.key(' ');
+        ASSERT_TRUE(owner.waitUntil([&] { return !owner.shows("Press Return to see the credits."); }));
+    }
+    owner.drain(0.3);
+    before = owner.dump();
+    owner.key(' ');
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.dump() != before; })) << owner.dump();
+    owner.drain(0.3);
+}
+
+// From the menu to the first turn of a game of `names`, target as offered.
+void startGame(DeviceClient& owner, const std::vector<std::string>& names) {
+    owner.key('1');
+    ASSERT_TRUE(owner.waitForText("Number of players ==>")) << owner.dump();
+    owner.keys(std::to_string(names.size()));
+    owner.key('\r');
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(owner.waitForText("Player  " + std::to_string(i + 1) + "  ==>")) << owner.dump();
+        owner.keys(names[i]);
+        owner.key('\r');
+    }
+    ASSERT_TRUE(owner.waitForText("Are the names correct (Y/N)")) << owner.dump();
+    owner.key('y');
+    owner.drain(0.5);
+    owner.key('\r');
+    ASSERT_TRUE(owner.waitForText(names[0] + " it's your roll")) << owner.dump();
+}
+
+TEST(ServerRoom, OpeningARoomWelcomesItsOwnerAndItsKeysMoveTheGameOn) {
+    TempFolder folder;
+    ServerProcess server(folder.path() / "state");
+    DeviceClient owner(server.port());
+    owner.send(R"({"t":"open"})");
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.wholeScreens() > 0; })) << server.errors();
+    const std::string welcome = owner.last("welcome");
+    EXPECT_EQ(jsonField(welcome, "role"), "owner");
+    EXPECT_TRUE(server::looksLikeCode(jsonField(welcome, "room"))) << welcome;
+    EXPECT_TRUE(server::looksLikeCode(jsonField(welcome, "watch"))) << welcome;
+    EXPECT_TRUE(server::looksLikeCode(jsonField(welcome, "token"))) << welcome;
+    EXPECT_NE(jsonField(welcome, "room"), jsonField(welcome, "watch"));
+    EXPECT_FALSE(owner.last("room").empty());
+
+    reachMenu(owner);
+    startGame(owner, {"Ann"});
+    EXPECT_FALSE(owner.badFrame());
+    EXPECT_EQ(jsonNumber(owner.last("room"), "turn"), 0) << owner.last("room");
+}
+
+TEST(ServerRoom, TwoDevicesOnTwoSeatsEachPlayOnlyTheirOwnTurn) {
+    TempFolder folder;
+    ServerProcess server(folder.path() / "state");
+    DeviceClient owner(server.port());
+    owner.send(R"({"t":"open"})");
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.wholeScreens() > 0; }));
+    const std::string code = jsonField(owner.last("welcome"), "room");
+    reachMenu(owner);
+
+    DeviceClient bob(server.port());
+    bob.send(R"({"t":"join","room":")" + code + R"("})");
+    ASSERT_TRUE(bob.waitUntil([&] { return bob.wholeScreens() > 0; }));
+    EXPECT_EQ(jsonField(bob.last("welcome"), "role"), "player");
+
+    // Between games the owner's device presses the keys.
+    bob.key('1');
+    ASSERT_TRUE(bob.waitUntil([&] { return !bob.last("refused").empty(); })) << bob.dump();
+
+    startGame(owner, {"Ann", "Bob"});
+    bob.send(R"({"t":"claim","seat":1})");
+    ASSERT_TRUE(bob.waitUntil([&] { return !bob.last("seated").empty(); })) << bob.texts().back();
+    EXPECT_EQ(jsonNumber(bob.last("seated"), "seat"), 1);
+
+    // Ann's turn: Bob's keys are refused by name, and change nothing.
+    const int refusedBefore = bob.count("refused");
+    bob.key('\r');
+    ASSERT_TRUE(bob.waitUntil([&] { return bob.count("refused") > refusedBefore; }));
+    EXPECT_NE(bob.last("refused").find("It is Ann's turn."), std::string::npos) << bob.last("refused");
+
+    // Ann rolls, then passes; the turn goes to Bob, who both see.
+    owner.key('\r');
+    owner.drain(1.5);
+    if (!owner.shows("Bob it's your roll")) {
+        owner.extended(kDown);
+        owner.key('\r');
+    }
+    ASSERT_TRUE(owner.waitForText("Bob it's your roll")) << owner.dump();
+    ASSERT_TRUE(bob.waitForText("Bob it's your roll")) << bob.dump();
+    ASSERT_TRUE(bob.waitUntil([&] { return jsonNumber(bob.last("room"), "turn") == 1; }));
+
+    // Now the owner's keys are the ones refused, and Bob's roll the dice.
+    const int ownerRefused = owner.count("refused");
+    owner.key('\r');
+    ASSERT_TRUE(owner.waitUntil([&] { return owner.count("refused") > ownerRefused; }));
+    const std::string before = bob.row(10);
+    bob.key('\r');
+    ASSERT_TRUE(bob.waitUntil([&] { return bob.row(10) != before; }, 5)) << bob.dump();
+    bob.drain(1.5);
+    EXPECT_TRUE(owner.waitUntil([&] { return owner.dump() == bob.dump(); }, 5)) << "both devices see the same screen";
+}
+
+}  // namespace
+}  // namespace kazoot::test
