@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/image_folder.h"
-#include "engine/computer_seat.h"
 #include "hosts/clock/clock.h"
+#include "players/computer_seat.h"
 #include "server/options.h"
 #include "server/server.h"
 #include "server/sqlite_room_store.h"

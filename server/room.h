@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/computer_seat.h"
-#include "engine/game_state.h"
+#include "players/computer_seat.h"
+#include "rules/game_state.h"
 #include "save/saved_game.h"
 #include "server/room_host.h"
 #include "server/room_store.h"
