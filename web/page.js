@@ -639,8 +639,13 @@ const kazootPage = (() => {
 
     // The page plays in a room (web/room.js): the game is the server's, and
     // keys go to it through `hooks.key`; "Play again" calls `hooks.again`.
+    // A watcher's keys do nothing: it has no touch keys.
     enterRoom(hooks) {
       room = hooks;
+      if (hooks.watching) {
+        touchChosen = true;
+        showTouchKeys(false);
+      }
     },
 
     // The program ended: the screen keeps its last picture.

@@ -52,6 +52,7 @@ const kazootRoom = (() => {
   let retryTimer = null;
   let retryAt = 0;
   let wakeTimer = null;
+  let endedWith = null;     // {status, message} once this page has left the room for good
   let movedTo = null;       // the address the server sent this device on to (moved), for the next connection
   let moves = 0;            // moves since the last welcome: a loop of them waits like a failure
   let welcome = null;       // the last welcome: {room, watch, token, role, device}
@@ -341,7 +342,14 @@ const kazootRoom = (() => {
       ws.close();
     }
     render();
-    kazootPage.ended(status, status === 0 ? 'The room\u2019s game has ended.' : message);
+    endedWith = {status, message};
+    if (ready) tellEnded();
+  }
+
+  // The page's own end of a game: the status line and a way to play on it.
+  // Told once the program is loaded, as its start clears the status line.
+  function tellEnded() {
+    kazootPage.ended(endedWith.status, endedWith.message);
     const again = $('again');
     if (again) again.textContent = 'Play on this page';
   }
@@ -367,6 +375,7 @@ const kazootRoom = (() => {
   let summary = null;
   let seatList = null;
   let noticeLine = null;
+  let ruleLine = null;
   let invitePanel = null;
   let inviteButton = null;
 
@@ -418,7 +427,8 @@ const kazootRoom = (() => {
     seatList = element('ul', {id: 'room-seats'});
     noticeLine = element('p', {id: 'room-notice'});
     noticeLine.setAttribute('role', 'status');
-    panel = element('section', {id: 'room'}, summary, seatList, noticeLine);
+    ruleLine = element('p', {id: 'room-rule'});
+    panel = element('section', {id: 'room'}, summary, seatList, noticeLine, ruleLine);
     panel.setAttribute('aria-label', 'The room: seats and turns');
     $('stage').after(panel);
     if (mode === 'watch') document.body.classList.add('watching');
@@ -526,7 +536,18 @@ const kazootRoom = (() => {
     return parts.join(' ');
   }
 
-  // The stand-in's notice, or the room's rule about it while no one stands in.
+  // How seats come and go, while the room plays.
+  function ruleText() {
+    if (!table || phase !== 'joined') return '';
+    if (!Array.isArray(table.seats) || table.seats.length === 0) {
+      return table.owner ? 'Each name entered becomes a seat that a device with the link can take.' : '';
+    }
+    if (!(table.standInSeconds > 0) || standInText()) return '';
+    return 'A player away for ' + table.standInSeconds + ' s at their turn is played by the computer until ' +
+           'they are back.';
+  }
+
+  // The stand-in's notice.
   function standInText() {
     if (!table) return '';
     const standing = table.seats.map((seat, index) => [seat, index]).filter(([seat]) => seat.standIn);
@@ -547,12 +568,8 @@ const kazootRoom = (() => {
       seatList.replaceChildren();
       seatList.hidden = true;
     }
-    const lines = [standInText(), notice].filter((line) => line);
-    if (table && table.seats && table.seats.length > 0 && table.standInSeconds > 0 && !standInText()) {
-      lines.push('A player away for ' + table.standInSeconds + ' s at their turn is played by the computer ' +
-                 'until they are back.');
-    }
-    noticeLine.textContent = lines.join(' ');
+    noticeLine.textContent = [standInText(), notice].filter((line) => line).join(' ');
+    ruleLine.textContent = ruleText();
     fillInvite();
   }
 
@@ -641,21 +658,25 @@ const kazootRoom = (() => {
     Module.onRuntimeInitialized = () => {
       started();
       ready = true;
+      if (endedWith) tellEnded();
       draw();
     };
-    kazootPage.enterRoom({key: sendKey, again: () => window.location.assign(window.location.pathname)});
+    kazootPage.enterRoom({key: sendKey, again: () => window.location.assign(window.location.pathname),
+                          watching: mode === 'watch'});
     buildFrame();
     if (!kCodePattern.test(code || '')) {
-      phase = 'closed';
-      render();
-      kazootPage.ended(1, 'This link\u2019s room code is not one: a room code is 26 letters and digits. ' +
-                          'Ask for the link again.');
-      $('again').textContent = 'Play on this page';
+      finish(1, 'This link\u2019s room code is not one: a room code is 26 letters and digits. Ask for the ' +
+                'link again.');
     } else {
       connect();
       window.addEventListener('online', onBack);
       document.addEventListener('visibilitychange', onBack);
       window.addEventListener('pageshow', onBack);
+      // A page left (closed, or kept in the browser's back-forward cache) lets
+      // its seat go at once, so the room sees it away; shown again, it comes back.
+      window.addEventListener('pagehide', () => {
+        if (socket) socket.close(1000, 'The page was left.');
+      });
     }
   } else {
     offerRooms();

@@ -62,10 +62,11 @@ def serve(folder):
 
 
 class Page:
-    """One Chromium with the page open. Keys go to the page as key events."""
+    """One Chromium with the page open. Keys go to the page as key events. The page comes from
+    a static server of its own on `folder`, or from `url` (a kazoot-server's, say) when given."""
 
-    def __init__(self, width=900, height=600, scale=1.0, folder=None):
-        self.server, self.url = serve(folder or SITE)
+    def __init__(self, width=900, height=600, scale=1.0, folder=None, url=None):
+        self.server, self.url = (None, url) if url else serve(folder or SITE)
         self.profile = tempfile.mkdtemp(prefix="kazoot-web-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -93,8 +94,9 @@ class Page:
         try:
             self.driver.quit()
         finally:
-            self.server.shutdown()
-            self.server.server_close()
+            if self.server:
+                self.server.shutdown()
+                self.server.server_close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def set_viewport(self, width, height, scale=1.0):
@@ -153,6 +155,10 @@ class Page:
 
     def screen(self):
         return "\n".join(self.rows())
+
+    def find_text(self, selector):
+        """The text of the first element matching a CSS selector."""
+        return self.run("return document.querySelector(arguments[0]).textContent", selector)
 
     def shows(self, text):
         return text in self.screen()

@@ -1,0 +1,189 @@
+"""Pages in a room of kazoot-server: the game runs on the server, each page takes its own seat.
+
+A desktop page opens a room with "Play with friends" and plays the menus; a
+phone page takes the second seat from the list beneath the screen and plays
+its turns with the touch keys. Both pages show the same screens; a key from a
+seat not to move is refused and changes nothing; a page closed in the middle
+of its turn comes back to its seat with the screen at once; a watcher sees
+the screen and its keys do nothing; a wrong room code and a stale seat token
+are told in the frame; the frame says when the computer stands in.
+"""
+
+import unittest
+
+import browser
+import rooms
+from browser import Keys
+
+
+def start_two_player_game(owner):
+    """The owner's page from the opening picture to Ann's first turn, Ann and Bob playing."""
+    owner.wait_for("Press any key to begin")
+    owner.reach_menu()
+    owner.keys("1")
+    owner.wait_for("Number of players ==>")
+    owner.type("2")
+    owner.keys(Keys.ENTER)
+    for name in ("Ann", "Bob"):
+        owner.wait_for(f"Player  {1 if name == 'Ann' else 2}  ==>")
+        owner.type(name)
+        owner.keys(Keys.ENTER)
+    owner.wait_for("Are the names correct (Y/N)")
+    owner.type("y")
+    owner.until(lambda: "►" in owner.rows()[10], "the target score's pointers")
+    owner.keys(Keys.ENTER)
+    owner.wait_for("Ann it's your roll")
+
+
+def table(page):
+    return rooms.room(page)["table"]
+
+
+def take_seat(phone, link, seat):
+    """The phone opens the room's link and taps the free seat `seat` in the list."""
+    phone.driver.get(link)
+    rooms.joined(phone)
+    phone.until(lambda: len(table(phone)["seats"]) > seat, "the seats in the list")
+    phone.tap(f"#room-seats li:nth-child({seat + 1}) button")
+    rooms.until_room(phone, lambda r: r["table"]["you"] == seat, f"seat {seat} taken")
+
+
+class RoomTest(unittest.TestCase):
+    """A server of the class's own, a desktop page that opens rooms and a phone that joins them."""
+
+    server_options = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = rooms.RoomServer(*cls.server_options)
+        cls.owner = browser.Page(1280, 800, url=cls.server.url)
+        cls.phone = browser.Page(390, 844, url=cls.server.url)
+        cls.phone.emulate(390, 844, 3)
+
+    @classmethod
+    def tearDownClass(cls):
+        for page in (cls.owner, cls.phone):
+            page.close()
+        cls.server.stop()
+
+
+class TwoSeats(RoomTest):
+    def test_two_pages_play_their_own_seats_on_one_screen_and_a_closed_page_comes_back(self):
+        owner, phone = self.owner, self.phone
+        code = rooms.open_room(owner)
+        link = self.server.url + "?room=" + code
+        # The room just opened shows its links and the QR code of the one to play.
+        self.assertTrue(owner.run("return !document.getElementById('invite-panel').hidden"))
+        self.assertEqual(owner.run("return document.getElementById('room-link').href"), link)
+        owner.until(lambda: owner.run("const qr = document.getElementById('room-qr');"
+                                      "return qr.complete && qr.naturalWidth > 0"), "the QR code's picture")
+        # The browser's own saved game is not offered in a room.
+        self.assertIsNone(owner.run("return document.getElementById('resume')"))
+
+        start_two_player_game(owner)
+        take_seat(phone, link, 1)
+        self.assertEqual([seat["name"] for seat in table(owner)["seats"]], ["Ann", "Bob"])
+        rooms.until_room(owner, lambda r: r["table"]["seats"][1]["connected"], "Bob's device in the owner's list")
+        before = rooms.same_screen([owner, phone], "Ann's turn on both pages")
+        self.assertIn("Ann", owner.find_text("#room-seats .to-move"))
+
+        # Bob's Return in Ann's turn is refused and changes nothing.
+        phone.tap_key("return")
+        rooms.until_room(phone, lambda r: "Ann" in r["noticeText"], "the refusal in the phone's frame")
+        self.assertEqual(rooms.same_screen([owner, phone]), before)
+
+        # Ann passes; Bob rolls from the phone, and both pages show the roll.
+        owner.keys(Keys.DOWN, Keys.ENTER)
+        phone.wait_for("Bob it's your roll")
+        rooms.until_room(owner, lambda r: r["table"]["turn"] == 1, "Bob's turn in the owner's frame")
+        bobs_turn = rooms.same_screen([owner, phone])
+        owner.keys(Keys.ENTER)  # not Ann's turn now
+        rooms.until_room(owner, lambda r: "Bob" in r["noticeText"], "the refusal in the owner's frame")
+        phone.tap_key("return")
+        phone.wait_change(bobs_turn)
+        rolled = rooms.same_screen([owner, phone], "Bob's roll on both pages")
+
+        # Closed in the middle of the turn, the phone's page comes back to Bob's seat with the screen at once.
+        phone.driver.get("about:blank")
+        rooms.until_room(owner, lambda r: not r["table"]["seats"][1]["connected"], "Bob shown away")
+        phone.driver.get(link)
+        state = rooms.joined(phone)
+        self.assertEqual(state["table"]["you"], 1)
+        self.assertEqual(rooms.same_screen([owner, phone]), rolled)
+        # A dropped connection comes back by itself, to the same seat.
+        phone.run("kazootTest.dropRoomConnection()")
+        rooms.until_room(phone, lambda r: r["phase"] != "joined", "the drop seen")
+        state = rooms.joined(phone)
+        self.assertEqual(state["table"]["you"], 1)
+        self.assertTrue(state["summary"].startswith("You play Bob."), state["summary"])
+
+        self.assertIsNone(owner.run("return localStorage.getItem('kazoot.savedGame')"),
+                          "a room's page keeps no saved game of the browser's")
+
+    def test_a_watcher_sees_the_screen_and_its_keys_do_nothing(self):
+        owner, watcher = self.owner, self.phone
+        rooms.open_room(owner)
+        owner.wait_for("Press any key to begin")
+        watch_link = owner.run("return document.getElementById('watch-link').href")
+        watcher.driver.get(watch_link)
+        state = rooms.joined(watcher)
+        self.assertEqual(state["welcome"]["role"], "watcher")
+        opening = rooms.same_screen([owner, watcher], "the opening on both pages")
+        rooms.until_room(owner, lambda r: r["table"]["watchers"] == 1, "the watcher counted")
+        self.assertFalse(watcher.run("return document.getElementById('keys-big').offsetParent !== null"),
+                         "a watcher has no touch keys")
+        self.assertIsNone(watcher.run("return document.getElementById('room-link')"),
+                          "a watcher is given no link to play")
+
+        # Any key would leave the opening picture; the watcher's do nothing.
+        watcher.keys(Keys.SPACE, Keys.ENTER, "1")
+        watcher.tap("#screen")
+        watcher.wait_still()
+        self.assertEqual(rooms.room(watcher)["sentKeys"], [])
+        self.assertEqual(rooms.same_screen([owner, watcher]), opening)
+        self.assertEqual(rooms.room(watcher)["phase"], "joined", "the watcher is still in the room")
+
+    def test_a_wrong_code_and_a_stale_token_are_told_in_the_frame(self):
+        phone = self.phone
+        url = self.server.url
+        for address, told in [
+            ("?room=" + "a" * 26, "There is no room with this link"),
+            ("?watch=" + "a" * 26, "There is no room with this link"),
+            ("?room=not-a-code", "is not one"),
+        ]:
+            with self.subTest(address=address):
+                phone.driver.get(url + address)
+                rooms.until_room(phone, lambda r: r["phase"] == "closed", "the room refused")
+                self.assertIn(told, rooms.room(phone)["noticeText"])
+                self.assertIn(told, phone.run("return document.getElementById('status').textContent"))
+
+        # A token this browser kept that the room does not know: said, and the page joins without a seat.
+        code = rooms.open_room(self.owner)
+        phone.driver.get(url)
+        phone.run("localStorage.setItem('kazoot.rooms', JSON.stringify({[arguments[0]]: {token: arguments[1], "
+                  "at: Date.now()}}))", code, "b" * 26)
+        phone.driver.get(url + "?room=" + code)
+        state = rooms.until_room(phone, lambda r: r["phase"] == "joined" and r["table"], "joined without the seat")
+        self.assertIn("not valid any more", state["noticeText"])
+        self.assertEqual(state["table"]["you"], -1)
+        self.assertFalse(state["table"]["owner"])
+
+
+class StandIn(RoomTest):
+    server_options = ("--stand-in", "1")
+
+    def test_the_frame_says_when_the_computer_plays_for_a_seat_that_has_gone(self):
+        owner, phone = self.owner, self.phone
+        code = rooms.open_room(owner)
+        start_two_player_game(owner)
+        take_seat(phone, self.server.url + "?room=" + code, 1)
+        owner.keys(Keys.DOWN, Keys.ENTER)  # Ann passes: Bob's turn
+        rooms.until_room(owner, lambda r: r["table"]["turn"] == 1, "Bob's turn")
+        phone.driver.get("about:blank")
+        state = rooms.until_room(owner, lambda r: r["table"]["seats"][1]["standIn"], "the stand-in for Bob")
+        self.assertIn("The computer plays for Bob until Bob comes back.", state["noticeText"])
+        self.assertIn("the computer plays for now", owner.find_text("#room-seats li:nth-child(2)"))
+
+
+if __name__ == "__main__":
+    browser.main()

@@ -1,0 +1,106 @@
+"""A kazoot-server of a test's own, and the pages of its rooms in headless Chromium.
+
+The server listens on a free port of 127.0.0.1 with a state folder of its
+own and serves the built page folder; it is stopped by its PID. Its program
+is $KAZOOT_SERVER (CTest sets it). A page in a room is read through
+kazootTest.room() beside the screen's kazootTest.grid().
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import browser
+
+SERVER = os.environ.get("KAZOOT_SERVER", "")
+
+
+class RoomServer:
+    """kazoot-server on a free port, with its own state folder; `url` is its address."""
+
+    def __init__(self, *options):
+        if not SERVER:
+            raise AssertionError("no kazoot-server to run: set KAZOOT_SERVER to its program")
+        self.state = tempfile.mkdtemp(prefix="kazoot-rooms-")
+        self.lines = []
+        self.process = subprocess.Popen(
+            [SERVER, "--listen", "127.0.0.1:0", "--state", self.state, "--site", browser.SITE, *options],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        end = time.monotonic() + browser.DEADLINE_SECONDS
+        self.url = None
+        while self.url is None:
+            for line in list(self.lines):
+                found = re.search(r"listening on (http://\S+/)", line)
+                if found:
+                    self.url = found.group(1)
+            if self.url is None:
+                if self.process.poll() is not None or time.monotonic() > end:
+                    self.stop()
+                    raise AssertionError("kazoot-server did not start:\n" + "".join(self.lines))
+                time.sleep(0.02)
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.state, ignore_errors=True)
+
+
+def room(page):
+    """What the page's room client knows: mode, phase, welcome, table (the last room message), notices."""
+    return page.run("return kazootTest.room()")
+
+
+def until_room(page, condition, what):
+    """Polls the page's room client until `condition(room)` holds; that state of the room."""
+    found = []
+
+    def holds():
+        state = room(page)
+        if condition(state):
+            found.append(state)
+            return True
+        return False
+
+    page.until(holds, what)
+    return found[0]
+
+
+def joined(page):
+    """Waits until the page has joined its room and shows a screen; its room state."""
+    return until_room(page, lambda r: r["phase"] == "joined" and r["haveScreen"] and r["table"], "the room joined")
+
+
+def same_screen(pages, what="the same screen on every page"):
+    """Waits until every page shows the same cells, settled; those rows."""
+    first = pages[0]
+
+    def alike():
+        rows = first.wait_still()
+        cells = first.grid()["cells"]
+        return rows if all(page.grid()["cells"] == cells for page in pages[1:]) else None
+
+    return first.until(alike, what)
+
+
+def open_room(page):
+    """From the page outside a room, "Play with friends" opens one and takes the page in; the room's code."""
+    page.driver.get(page.url)
+    page.until(lambda: page.run("return document.getElementById('friends') !== null"), "the Play with friends button")
+    page.run("document.getElementById('friends').click()")
+    page.until(lambda: "?room=" in page.driver.current_url, "the room's link")
+    joined(page)
+    return page.driver.current_url.split("?room=")[1]
