@@ -225,7 +225,19 @@ WM_PID=""
 start_game bare
 [ "$(window_size)" = 1440x800 ] || fail "the window is $(window_size), not twice 720 x 400"
 reach_menu
+# The game's request for the whole display goes to the root window, where no
+# window manager answers it: watched there, it shows that F11 reached the game
+# (else the screen below would pass without any switch at all).
+timeout 60 stdbuf -oL xev -root -event substructure >"$TMP/root-events" 2>/dev/null &
+XEV_PID=$!
+# Ready once it sees the window moved a pixel and back.
+read -r x y < <(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }')
+until_ 'grep -q ConfigureNotify "$TMP/root-events" ||
+    { xdotool windowmove "$WINDOW" $((x + 1)) "$y"; xdotool windowmove "$WINDOW" "$x" "$y"; false; }' "the watch on the root window"
 keys F11
+until_ 'grep -q "_NET_WM_STATE" "$TMP/root-events"' "the game to ask for the whole display"
+kill "$XEV_PID" 2>/dev/null
+wait "$XEV_PID" 2>/dev/null
 # Without a window manager nothing makes the X window larger: SDL takes the
 # display's size, the window keeps its own, and the screen must fit that.
 # The next screen comes after the switch, drawn as the window is then.

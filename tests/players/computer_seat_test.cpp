@@ -113,6 +113,56 @@ TEST_F(ComputerGame, APersonsTurnReadsTheKeyboardAgain) {
     EXPECT_EQ(state.currentPlayer, 1);
 }
 
+// Each seat's rolls, and when the second seat's first turn began.
+class RollCounter : public GameObserver {
+public:
+    explicit RollCounter(const ScriptedHost& host) : host_(host) {}
+    void turnBegan(const GameState& state, const Console&) override {
+        if (state.currentPlayer == 1 && secondSeatAt < 0) secondSeatAt = host_.now();
+    }
+    void rolled(const GameState& state, const Console&, RollKind) override {
+        ++rolls[static_cast<std::size_t>(state.currentPlayer)];
+    }
+    int rolls[2] = {0, 0};
+    double secondSeatAt = -1;
+
+private:
+    const ScriptedHost& host_;
+};
+
+// Keys struck while the computer plays are not the next person's, even those
+// still waiting when its turn ends in the middle of an animation: the
+// person's turn waits for keys of its own. Each seed's game is played once to
+// learn when the computer's first turn ends, then again with a flood of keys
+// up to that moment.
+TEST_F(ComputerGame, KeysStruckInTheComputersTurnNeverPlayThePersonsTurn) {
+    state.seatPlayers = {SeatPlayer::hardComputer, SeatPlayer::person};
+    state.playerNames = {"Hard Hal", "Ann"};
+    const std::string mixed = "\r\r \r1\r3";
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(seed);
+        double handBack = 0;
+        for (const bool flood : {false, true}) {
+            ScriptedHost keyboard;
+            Console field(keyboard);
+            field.setImageFolder(pictures.path());
+            field.setRandomState(seed * 0x9E3779u & 0xFFFFFF);
+            keyboard.setIdleLimit(1e6);
+            const double start = keyboard.now();
+            for (int k = 0; flood && start + 0.025 * k < handBack; ++k)
+                keyboard.pressAt(start + 0.025 * k, HostKey{false, static_cast<std::uint8_t>(mixed[k % 6])});
+            keyboard.pressAt(start + 120.0, HostKey{false, 'q'});
+            keyboard.pressAt(start + 120.5, HostKey{false, 'q'});
+            GameState game = state;
+            RollCounter counter(keyboard);
+            EXPECT_EQ(playGame(field, game, counter), GameEnd::abandoned);
+            ASSERT_GT(counter.secondSeatAt, start) << "the person never had a turn";
+            EXPECT_EQ(counter.rolls[1], 0) << "the person rolled without a key of their own";
+            if (!flood) handBack = counter.secondSeatAt;
+        }
+    }
+}
+
 TEST(ComputerSeats, F2AndF3FillTheNameFieldAsIfTyped) {
     EXPECT_EQ(computerKey(HostKey{true, kEasyKey}.keyString()), SeatPlayer::easyComputer);
     EXPECT_EQ(computerKey(HostKey{true, kHardKey}.keyString()), SeatPlayer::hardComputer);
