@@ -16,6 +16,9 @@
 #include "console/program_exit.h"
 #include "flow/run_game.h"
 #include "hosts/clock/clock.h"
+#include "hosts/remote/room_client.h"
+#include "hosts/remote/room_link.h"
+#include "hosts/remote/room_session.h"
 #include "hosts/sdl_module/sdl_loader.h"
 #include "hosts/sound/sound.h"  // MutedTones only: SoundOutput comes from the SDL library
 #include "hosts/spooler/spooler.h"
@@ -75,30 +78,54 @@ private:
     kazoot::Spooler spooler_;
 };
 
+// A room of kazoot-server joined with --join, and where it is, for the
+// screen shown until the room's first comes.
+struct Room {
+    kazoot::RoomClient& client;
+    std::string where;
+};
+
+// This machine's game, or the room's when one was joined.
+[[noreturn]] void playOnHost(kazoot::Host& host, const kazoot::Options& options, const Records& records,
+                             const Room* room) {
+    if (room != nullptr) kazoot::playInRoom(host, room->client, room->where);
+    playOn(host, options, records);
+}
+
 // The game on the real terminal. The host lives only inside this function,
 // so the terminal is restored before anything is reported.
-[[noreturn]] void playOnTerminal(kazoot::HostServices services, const kazoot::Options& options,
-                                 const Records& records) {
+[[noreturn]] void playOnTerminal(kazoot::HostServices services, const kazoot::Options& options, const Records& records,
+                                 const Room* room) {
     kazoot::TerminalHost host(services, options.terminalColors);
-    playOn(host, options, records);
+    playOnHost(host, options, records, room);
 }
 
 // The game in a window of its own, as playOnTerminal on the terminal; the
 // environment may ask for the PC monitor's shape (KAZOOT_ASPECT=4:3).
 [[noreturn]] void playInWindow(kazoot::SdlLoader& sdl, kazoot::HostServices services, const kazoot::Options& options,
-                               const Records& records) {
+                               const Records& records, const Room* room) {
     const std::unique_ptr<kazoot::Host> host = kazoot::openWindowHost(sdl, services);
-    playOn(*host, options, records);
+    playOnHost(*host, options, records, room);
 }
 
-// Run the game on the chosen host and turn the way it ended into an exit
-// status. The services go before anything is reported.
-int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records, kazoot::SdlLoader& sdl) {
+// Run the game on the chosen host (or the room's, when `link` names one)
+// and turn the way it ended into an exit status. The host goes first, so the
+// display is given back before the room's connection is closed; the
+// services go before anything is reported.
+int play(kazoot::HostKind kind, const kazoot::Options& options, const Records& records, kazoot::SdlLoader& sdl,
+         const std::optional<kazoot::RoomLink>& link = std::nullopt, const kazoot::StoreFolders& folders = {}) {
     try {
         MachineServices services(options.mute, sdl);
+        std::optional<kazoot::RoomClient> client;
+        std::optional<Room> room;
+        if (link && (kind == kazoot::HostKind::terminal || kind == kazoot::HostKind::window)) {
+            client.emplace(*link, kazoot::SeatWish{options.seatName, options.watch}, kazoot::SeatTokens(folders.state));
+            room.emplace(Room{*client, link->hostHeader()});
+        }
+        const Room* joined = room ? &*room : nullptr;
         switch (kind) {
-            case kazoot::HostKind::terminal: playOnTerminal(services.forHost(), options, records);
-            case kazoot::HostKind::window: playInWindow(sdl, services.forHost(), options, records);
+            case kazoot::HostKind::terminal: playOnTerminal(services.forHost(), options, records, joined);
+            case kazoot::HostKind::window: playInWindow(sdl, services.forHost(), options, records, joined);
             case kazoot::HostKind::noTerminal:
             case kazoot::HostKind::noDisplay: reportLine(kazoot::noHostMessage(kind)); return kUsageStatus;
         }
@@ -139,6 +166,20 @@ int main(int argc, char** argv) {
     }
     const kazoot::HostKind kind = kazoot::chooseHost(parsed.options.host, kazoot::currentSurroundings());
     std::optional<kazoot::SavedGame> resumed;
+    if (!parsed.options.joinLink.empty()) {
+        // The room's server keeps the room's game: nothing is saved here but the seat's token.
+        const kazoot::ParsedRoomLink link = kazoot::parseRoomLink(parsed.options.joinLink);
+        if (!link.link) {
+            reportLine(link.error);
+            return kUsageStatus;
+        }
+        kazoot::SavedGames none{kazoot::StoreFolders{}};
+        kazoot::SdlLoader sdl;
+        const int status = play(kind, parsed.options, Records{none, resumed}, sdl, link.link, folders);
+        if (kind == kazoot::HostKind::terminal && !sdl.failure().empty())
+            reportLine("kazoot: no sound: " + sdl.failure());
+        return status;
+    }
     if (kind != kazoot::HostKind::terminal && kind != kazoot::HostKind::window) {
         kazoot::SavedGames none{kazoot::StoreFolders{}};
         kazoot::SdlLoader sdl;

@@ -18,6 +18,9 @@ constexpr int kResumeOption = 0x101;
 constexpr int kHistoryOption = 0x102;
 constexpr int kStatsOption = 0x103;
 constexpr int kInstant = 0x104;
+constexpr int kJoinOption = 0x105;  // takes the link
+constexpr int kSeatOption = 0x106;  // takes the name
+constexpr int kWatchOption = 0x107;
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -30,6 +33,9 @@ const option kLongOptions[] = {
     {"history", no_argument, nullptr, kHistoryOption},
     {"stats", no_argument, nullptr, kStatsOption},
     {"instant", no_argument, nullptr, kInstant},
+    {"join", required_argument, nullptr, kJoinOption},
+    {"seat", required_argument, nullptr, kSeatOption},
+    {"watch", no_argument, nullptr, kWatchOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -80,6 +86,22 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             case kHistoryOption: parsed.options.history = true; break;
             case kStatsOption: parsed.options.stats = true; break;
             case kInstant: parsed.options.instantComputer = true; break;
+            case kJoinOption:
+            case kSeatOption:
+                if (*optarg == '\0') {
+                    parsed.error = withHint(std::string(letter == kJoinOption ? "--join" : "--seat") +
+                                            " needs a value that is not empty");
+                    return parsed;
+                }
+                (letter == kJoinOption ? parsed.options.joinLink : parsed.options.seatName) = optarg;
+                break;
+            case kWatchOption: parsed.options.watch = true; break;
+            case ':': {
+                // A long option that needs a value was the last word.
+                const std::string typed = typedOption(argv[static_cast<std::size_t>(optind - 1)]);
+                parsed.error = withHint("option '" + printableQuote(typed) + "' needs a value");
+                return parsed;
+            }
             case 'w':
             case 't': {
                 const HostRequest wanted = letter == 'w' ? HostRequest::window : HostRequest::terminal;
@@ -97,7 +119,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 // (a known short letter never fails, as none takes a value).
                 // Otherwise optopt is the unknown short letter.
                 const bool knownLetter =
-                    optopt == kTerminalColors || optopt >= kHistoryOption ||
+                    optopt == kTerminalColors || (optopt >= kHistoryOption && optopt <= kInstant) ||
+                    optopt == kWatchOption ||
                     (optopt != 0 && optopt < 0x100 &&
                      std::string_view(kShortOptions + 1).find(static_cast<char>(optopt)) != std::string_view::npos);
                 if (optopt == 0 || knownLetter) {
@@ -112,9 +135,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             }
         }
     }
-    if (optind < argc)
+    if (optind < argc) {
         parsed.error =
             withHint("unexpected argument '" + printableQuote(copies[static_cast<std::size_t>(optind)]) + "'");
+        return parsed;
+    }
+    const Options& options = parsed.options;
+    if (options.joinLink.empty() && (!options.seatName.empty() || options.watch)) {
+        parsed.error = withHint(std::string(options.watch ? "--watch" : "--seat") + " needs --join LINK");
+    } else if (!options.seatName.empty() && options.watch) {
+        parsed.error = withHint("--seat and --watch cannot both be given");
+    } else if (!options.joinLink.empty() && options.resume) {
+        parsed.error = withHint("--join and --resume cannot both be given: the room keeps its own game");
+    }
     return parsed;
 }
 
@@ -145,6 +178,13 @@ std::string helpText() {
         "                   rate the share of those turns lost to a KAZOOT\n"
         "      --instant    computer players press their keys at once, not at a\n"
         "                   person's pace of three a second\n"
+        "      --join LINK  play a seat of a room on kazoot-server, by its link\n"
+        "                   (http://HOST:PORT/?room=CODE; ?watch=CODE only watches),\n"
+        "                   in this terminal or, with --window, in a window\n"
+        "      --seat NAME  in the room, take the seat of that name as soon as the\n"
+        "                   game has it (without it: the first free seat once the\n"
+        "                   game begins)\n"
+        "      --watch      in the room, take no seat: only watch\n"
         "  -h, --help       show this help and end\n"
         "  -V, --version    show the version and end\n"
         "Without --window or --terminal the game plays in the terminal it was started\n"
@@ -158,6 +198,13 @@ std::string helpText() {
         "move, the same dice to come. A game won, or quit with q twice, is no longer\n"
         "saved. Every game won is added to $XDG_DATA_HOME/kazoot/history.jsonl\n"
         "(~/.local/share/kazoot), one line of JSON a game.\n"
+        "\n"
+        "Rooms: with --join the game is the room's, played on its server; this\n"
+        "machine shows its screen, sends the keys (only the player to move and, between\n"
+        "games, the room's owner have theirs taken), and sounds its tones. The seat's\n"
+        "token is kept in $XDG_STATE_HOME/kazoot/rooms, so the same link takes the same\n"
+        "seat back; a dropped connection is tried again by itself. Ctrl+C leaves the\n"
+        "room (the seat stays yours).\n"
         "\n"
         "Keys: at the menu 1 plays, 2 quits, 3 shows the mail-in form. In a game\n"
         "Return carries out the option under the arrow (roll; pass; pick up all five\n"

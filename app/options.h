@@ -21,6 +21,9 @@ struct Options {
     bool stats = false;            // print each player's record and end
     bool instantComputer = false;  // computer players strike their keys without a person's pause
     HostRequest host = HostRequest::automatic;
+    std::string joinLink;  // --join LINK: play a seat of that room on kazoot-server
+    std::string seatName;  // --seat NAME: the seat of that name in the room
+    bool watch = false;    // --watch: in the room, watch only
 };
 
 // The command line read, or the one line that says what was wrong with it.
@@ -32,10 +35,12 @@ struct ParsedOptions {
 // Read the program's arguments (arguments[0] is the program's name) with
 // getopt_long: -h/--help, -V/--version, -w/--window, -t/--terminal,
 // -m/--mute, --terminal-colors, -r/--house-rules, --instant, --resume,
-// --history, --stats, long names also abbreviated as long as they stay
-// unambiguous.
-// An unknown option, a value given to an option, a second choice of host or
-// a word that is no option gives `error`. The arguments are copied, never
+// --history, --stats, --join LINK, --seat NAME, --watch, long names also
+// abbreviated as long as they stay unambiguous.
+// An unknown option, a value given to an option that takes none or none to
+// one that needs it, a second choice of host, --seat or --watch without
+// --join (or both), --join with --resume, or a word that is no option gives
+// `error`. The arguments are copied, never
 // reordered, and getopt's state is reset first, so it can be called again.
 ParsedOptions parseOptions(const std::vector<std::string>& arguments);
 

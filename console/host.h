@@ -175,6 +175,16 @@ public:
     // pollKey or idle throws ProgramExit.
     virtual bool stopRequested() = 0;
 
+    // Let idle end, besides, while descriptor `fd` is readable (-1: no
+    // more), for news that comes from elsewhere than the keyboard, such as a
+    // room's screen from the network. The caller empties the descriptor; the
+    // host only looks. False from a host that cannot watch one (the default):
+    // the caller must then wait in short idles of its own.
+    virtual bool wakeOnReadable(int fd) {
+        (void)fd;
+        return false;
+    }
+
 private:
     HostServices services_;
 };

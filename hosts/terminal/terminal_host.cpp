@@ -210,9 +210,10 @@ bool TerminalHost::noteResize() {
 }
 
 // Sleep until `seconds` are up (never, for infinity), input arrives (when
-// watched) or a signal comes. The noted signals are let in only here, so one
-// that came just before the sleep ends it at once.
-TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
+// watched), the wake descriptor turns readable (when watched) or a signal
+// comes. The noted signals are let in only here, so one that came just
+// before the sleep ends it at once.
+TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput, bool watchWake) {
     timespec timeout{};
     const timespec* limit = nullptr;
     if (std::isfinite(seconds)) {
@@ -220,10 +221,15 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput) {
         limit = &timeout;
     }
     const bool noneWaiting = watchInput && bytesWaiting() == 0;
-    pollfd input{readFd_, POLLIN, 0};
-    const int ready = ::ppoll(&input, watchInput ? 1 : 0, limit, &signals_.waitMask());
+    pollfd watched[2] = {{readFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    // Input first, so that a key is taken in even when news comes with it.
+    pollfd* first = watchInput ? &watched[0] : &watched[1];
+    const nfds_t count = (watchInput ? 1 : 0) + (watchWake && wakeFd_ >= 0 ? 1 : 0);
+    const int ready = ::ppoll(first, count, limit, &signals_.waitMask());
     if (ready == 0) return Wake::timeUp;
     if (ready < 0) return Wake::signal;
+    const pollfd& input = watched[0];
+    if (!watchInput || input.revents == 0) return Wake::woken;
     // Bytes that woke the sleep came just now, not at the last look that
     // found none before it: time a sequence's first byte from its arrival.
     if (noneWaiting) lastEmptyLook_ = clock().steadySeconds();
@@ -401,10 +407,11 @@ void TerminalHost::idle(double seconds) {
         const bool room = keys_.size() < kKeyQueueLimit;
         double until = end;
         if (const auto due = decoder_.deadline(); due && room) until = std::min(until, *due);
-        const Wake wake = sleepFor(until - now, room);
+        const Wake wake = sleepFor(until - now, room, true);
         throwIfStopped();
         if (wake == Wake::input) readInput();
         actOnSignals();
+        if (wake == Wake::woken) break;
     }
     if (redraw_ && haveShown_) render(shown_);
 }

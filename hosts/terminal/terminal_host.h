@@ -60,6 +60,12 @@ public:
     // A stop signal came or the terminal went away.
     bool stopRequested() override;
 
+    // Also ends idle while `fd` is readable. Not watched while the terminal is too small for the game.
+    bool wakeOnReadable(int fd) override {
+        wakeFd_ = fd;
+        return true;
+    }
+
     // With this many keys waiting unread the host stops reading the
     // terminal, which holds the rest (a paste is not lost, only slowed).
     static constexpr std::size_t kKeyQueueLimit = 1024;
@@ -68,7 +74,7 @@ public:
     static constexpr double kRestoreSeconds = 0.25;
 
 private:
-    enum class Wake { timeUp, input, signal };
+    enum class Wake { timeUp, input, signal, woken };
 
     void closeHandles();
     void takeTerminal();
@@ -79,7 +85,7 @@ private:
     void actOnSignals();
     bool noteResize();
     void querySize();
-    Wake sleepFor(double seconds, bool watchInput);
+    Wake sleepFor(double seconds, bool watchInput, bool watchWake = false);
     bool write(std::string_view bytes, double limitSeconds);
     int bytesWaiting();
     void readInput();
@@ -115,6 +121,7 @@ private:
     bool redraw_ = true;       // the terminal changed size (or was never drawn): draw every cell
     bool hungUp_ = false;      // the terminal went away
     bool outputLost_ = false;  // the terminal stopped reading and a stop came: nothing more is sent
+    int wakeFd_ = -1;          // a descriptor whose news ends an idle (wakeOnReadable)
 };
 
 }  // namespace kazoot

@@ -233,7 +233,15 @@ void WindowHost::throwIfStopped() const {
 // input a dozen times on each wake, which at the menu's hundred short waits
 // a second costs more than the terminal's whole host.
 bool WindowHost::waitForEvents(int timeoutMs) {
-    if (x11Display_ == nullptr) return SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
+    if (x11Display_ == nullptr) {
+        if (wakeFd_ < 0) return SDL_WaitEventTimeout(nullptr, timeoutMs) != 0;
+        // SDL's own wait sees no descriptor of ours: look at it between short waits.
+        constexpr int kWakeLookMs = 20;
+        const int wait = timeoutMs < 0 ? kWakeLookMs : std::min(timeoutMs, kWakeLookMs);
+        const bool events = SDL_WaitEventTimeout(nullptr, wait) != 0;
+        woken_ = wakeReadable();
+        return events || woken_;
+    }
     auto* display = static_cast<Display*>(x11Display_);
     // Drawing, switching to fullscreen and handling events talk to the X
     // server: they may queue SDL events, or take events off the connection
@@ -243,10 +251,17 @@ bool WindowHost::waitForEvents(int timeoutMs) {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || XPending(display) > 0) return true;
         lookFirst_ = false;
     }
-    pollfd wake[2] = {{x11Fd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-    const int ready = ::poll(wake, 2, timeoutMs);
+    pollfd wake[3] = {{x11Fd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = ::poll(wake, wakeFd_ >= 0 ? 3 : 2, timeoutMs);
     if (ready > 0 && (wake[1].revents & POLLIN) != 0) signals_.drainWake();
+    if (ready > 0 && wakeFd_ >= 0 && wake[2].revents != 0) woken_ = true;
     return ready != 0;  // an interrupted sleep looks again
+}
+
+// Whether the wake descriptor has news now.
+bool WindowHost::wakeReadable() const {
+    pollfd wake{wakeFd_, POLLIN, 0};
+    return wakeFd_ >= 0 && ::poll(&wake, 1, 0) > 0;
 }
 
 // Handle the events that are waiting, first waiting up to `timeoutMs` for
@@ -505,6 +520,10 @@ void WindowHost::idle(double seconds) {
             !takeEvents(true, std::isfinite(ms) && ms < INT_MAX ? std::max(1, static_cast<int>(ms)) : -1);
         throwIfStopped();
         if (keysQueued_ != queuedBefore) return;  // a new key; one already waiting does not end the idle
+        if (woken_) {
+            woken_ = false;
+            return;
+        }
         now = clock().steadySeconds();
     }
 }

@@ -78,6 +78,12 @@ public:
     // window was closed.
     bool stopRequested() override;
 
+    // Also ends idle while `fd` is readable.
+    bool wakeOnReadable(int fd) override {
+        wakeFd_ = fd;
+        return true;
+    }
+
     // The window's whole drawing area as it stands: the screen and its black
     // bars. For tests and screenshots.
     WindowPicture picture();
@@ -93,6 +99,7 @@ private:
     struct Sdl;  // the SDL objects, released in order
 
     bool waitForEvents(int timeoutMs);
+    bool wakeReadable() const;
     void throwIfStopped() const;
     bool takeEvents(bool waitFirst, int timeoutMs);
     void handle(const SDL_Event& event);
@@ -135,6 +142,8 @@ private:
     bool closed_ = false;           // the window was closed
     bool eventsSeenEmpty_ = false;  // the last idle's wait timed out with no event
     bool lookFirst_ = true;         // SDL or Xlib may hold events the X descriptor does not show
+    int wakeFd_ = -1;               // a descriptor whose news ends an idle (wakeOnReadable)
+    bool woken_ = false;            // and it was readable at the last wait
 };
 
 }  // namespace kazoot

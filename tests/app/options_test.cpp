@@ -82,6 +82,13 @@ TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
         {{"\033]0;owned\007"}, "unexpected argument '\\x1B]0;owned\\x07'"},  // never acts on the terminal
         {{"--\033[2J"}, "unknown option '--\\x1B[2J'"},
         {{"--terminal-colors=yes"}, "option '--terminal-colors' takes no value"},
+        {{"--join"}, "option '--join' needs a value"},
+        {{"--join="}, "--join needs a value that is not empty"},
+        {{"--seat", "Ann"}, "--seat needs --join LINK"},
+        {{"--watch"}, "--watch needs --join LINK"},
+        {{"--watch=yes", "--join", "L"}, "option '--watch' takes no value"},
+        {{"--join", "L", "--seat", "Ann", "--watch"}, "--seat and --watch cannot both be given"},
+        {{"--join", "L", "--resume"}, "--join and --resume cannot both be given: the room keeps its own game"},
     };
     for (const auto& [words, expected] : cases) {
         std::vector<std::string> arguments = {"kazoot"};
@@ -90,6 +97,18 @@ TEST(ParseOptions, AWrongCommandLineIsOneLineNamingWhatWasWrong) {
         const std::string name = ::testing::PrintToString(words);
         EXPECT_EQ(error, "kazoot: " + expected + " (kazoot --help lists the options)") << name;
     }
+}
+
+TEST(ParseOptions, JoinTakesTheRoomsLinkAndTheSeatWished) {
+    const ParsedOptions seat = parseOptions({"kazoot", "--join", "http://h:1/?room=x", "--seat=Ann", "-w"});
+    EXPECT_EQ(seat.error, "");
+    EXPECT_EQ(seat.options.joinLink, "http://h:1/?room=x");
+    EXPECT_EQ(seat.options.seatName, "Ann");
+    EXPECT_EQ(seat.options.host, HostRequest::window);
+    const ParsedOptions watch = parseOptions({"kazoot", "--join=http://h:1/?room=x", "--watch"});
+    EXPECT_EQ(watch.error, "");
+    EXPECT_TRUE(watch.options.watch);
+    EXPECT_EQ(parseOptions({"kazoot"}).options.joinLink, "");
 }
 
 TEST(ParseOptions, TerminalColoursKeepTheAbbreviationsOfTerminalForTerminal) {
@@ -141,6 +160,10 @@ TEST(HelpText, NamesEveryOptionTheKeysThePicturesAndEveryExitStatus) {
                              "--resume",
                              "--history",
                              "--stats",
+                             "--join LINK",
+                             "--seat NAME",
+                             "--watch",
+                             "kazoot/rooms",
                              ".local/state/kazoot",
                              "history.jsonl",
                              "Return",
