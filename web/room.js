@@ -424,6 +424,7 @@ const kazootRoom = (() => {
     $('stage').before(invitePanel);
 
     summary = element('p', {id: 'room-summary'});
+    summary.setAttribute('aria-live', 'polite');
     seatList = element('ul', {id: 'room-seats'});
     noticeLine = element('p', {id: 'room-notice'});
     noticeLine.setAttribute('role', 'status');
@@ -558,18 +559,29 @@ const kazootRoom = (() => {
     return '';
   }
 
+  // A line's text, changed only when it differs, so that a screen reader
+  // says the lines that follow the room (whose turn it is) only when they change.
+  function setText(line, text) {
+    if (line.textContent !== text) line.textContent = text;
+  }
+
   function render() {
     if (!panel) return;
-    summary.textContent = summaryText();
+    setText(summary, summaryText());
     if (table && Array.isArray(table.seats) && table.seats.length > 0) {
+      // A seat's button that has the keyboard's focus keeps it in the new list.
+      const focused = document.activeElement && seatList.contains(document.activeElement)
+        ? [...seatList.children].indexOf(document.activeElement.closest('li')) : -1;
       seatList.replaceChildren(...table.seats.map(seatItem));
       seatList.hidden = false;
+      const again = focused >= 0 && seatList.children[focused] ? seatList.children[focused].querySelector('button') : null;
+      if (again) again.focus();
     } else {
       seatList.replaceChildren();
       seatList.hidden = true;
     }
-    noticeLine.textContent = [standInText(), notice].filter((line) => line).join(' ');
-    ruleLine.textContent = ruleText();
+    setText(noticeLine, [standInText(), notice].filter((line) => line).join(' '));
+    setText(ruleLine, ruleText());
     fillInvite();
   }
 

@@ -15,6 +15,8 @@ import browser
 import rooms
 from browser import Keys
 
+DIALOG_STAND_IN = "window.kazootDialogs = 0; window.print = () => { window.kazootDialogs += 1; };"
+
 
 def start_two_player_game(owner):
     """The owner's page from the opening picture to Ann's first turn, Ann and Bob playing."""
@@ -99,9 +101,15 @@ class TwoSeats(RoomTest):
         bobs_turn = rooms.same_screen([owner, phone])
         owner.keys(Keys.ENTER)  # not Ann's turn now
         rooms.until_room(owner, lambda r: "Bob" in r["noticeText"], "the refusal in the owner's frame")
+        heard = [len(page.run("return kazootTest.tones()")) for page in (owner, phone)]
         phone.tap_key("return")
         phone.wait_change(bobs_turn)
         rolled = rooms.same_screen([owner, phone], "Bob's roll on both pages")
+        # Both pages sound the roll's tones.
+        tones = [[(tone["hz"], tone["seconds"]) for tone in page.run("return kazootTest.tones()")[count:]]
+                 for page, count in zip((owner, phone), heard)]
+        self.assertTrue(tones[0], "the roll sounds")
+        self.assertEqual(tones[0], tones[1])
 
         # Closed in the middle of the turn, the phone's page comes back to Bob's seat with the screen at once.
         phone.driver.get("about:blank")
@@ -120,7 +128,7 @@ class TwoSeats(RoomTest):
         self.assertIsNone(owner.run("return localStorage.getItem('kazoot.savedGame')"),
                           "a room's page keeps no saved game of the browser's")
 
-    def test_a_watcher_sees_the_screen_and_its_keys_do_nothing(self):
+    def test_a_watcher_sees_the_screens_its_keys_do_nothing_and_it_is_told_when_the_game_ends(self):
         owner, watcher = self.owner, self.phone
         rooms.open_room(owner)
         owner.wait_for("Press any key to begin")
@@ -142,6 +150,29 @@ class TwoSeats(RoomTest):
         self.assertEqual(rooms.room(watcher)["sentKeys"], [])
         self.assertEqual(rooms.same_screen([owner, watcher]), opening)
         self.assertEqual(rooms.room(watcher)["phase"], "joined", "the watcher is still in the room")
+
+        # The mail-in form prints on the page that printed it alone.
+        for page in (owner, watcher):
+            page.run(DIALOG_STAND_IN)
+        owner.reach_menu()
+        owner.keys("3")
+        owner.wait_for("Press P to Print  V to View")
+        owner.keys("p")
+        owner.wait_for("Press key when printer ready.")
+        owner.keys(Keys.ESCAPE)
+        owner.wait_for("Press 1, 2 or 3")
+        owner.until(lambda: owner.run("return kazootDialogs") == 1, "the print dialog")
+        self.assertIn("SUGGESTIONS:", owner.state()["printed"].split("\n"))
+        self.assertEqual(watcher.run("return kazootDialogs"), 0)
+
+        # The menu's 2 ends the room's program: every page says so and stays out.
+        owner.keys("2")
+        for page in (owner, watcher):
+            rooms.until_room(page, lambda r: r["phase"] == "closed", "the end of the room's game")
+            page.until(lambda: page.find_text("#status") == "The game has ended.", "the end said")
+        watcher.wait_still(1000)
+        self.assertEqual(rooms.room(watcher)["phase"], "closed", "no coming back to a room that has ended")
+        self.assertEqual(watcher.find_text("#again"), "Play on this page")
 
     def test_a_wrong_code_and_a_stale_token_are_told_in_the_frame(self):
         phone = self.phone
