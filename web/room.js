@@ -305,7 +305,7 @@ const kazootRoom = (() => {
     attempts += 1;
     retryAt = performance.now() + wait;
     retryTimer = setTimeout(connect, wait);
-    render();
+    countDown();
   }
 
   // The network or the page came back: try at once rather than at the end of
@@ -586,9 +586,14 @@ const kazootRoom = (() => {
   }
 
   // The summary's countdown while waiting to reconnect, once a second.
-  setInterval(() => {
-    if (phase === 'retrying') render();
-  }, 1000);
+  let countTimer = null;
+  function countDown() {
+    if (countTimer !== null) clearTimeout(countTimer);
+    countTimer = null;
+    if (phase !== 'retrying') return;
+    render();
+    countTimer = setTimeout(countDown, 1000);
+  }
 
   // ---- Opening a room from a page outside one ----
 
