@@ -60,8 +60,7 @@ void DeviceSession::run(http::request<http::string_body> request) {
     if (!origin.empty()) {
         // The server's own pages (the Origin's host and port are the request's
         // Host), and those of the origins it was told to allow.
-        const std::string from = originHost(origin);
-        bool allowed = !from.empty() && from == originHost("http://" + std::string(request[http::field::host]));
+        bool allowed = ownOrigin(origin, std::string(request[http::field::host]));
         for (const std::string& other : server_->options().allowOrigins) {
             if (sameOrigin(other, origin)) allowed = true;
         }

@@ -135,14 +135,33 @@ std::filesystem::path defaultSiteFolder(const std::filesystem::path& executable,
 std::string originHost(const std::string& origin) {
     std::string text = origin;
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string scheme : {"http://", "https://"}) {
+    for (const auto& [scheme, defaultPort] : {std::pair{"http://", ":80"}, std::pair{"https://", ":443"}}) {
         if (text.rfind(scheme, 0) != 0) continue;
-        std::string host = text.substr(scheme.size());
+        std::string host = text.substr(std::string_view(scheme).size());
         if (!host.empty() && host.back() == '/') host.pop_back();
         if (host.empty() || host.find_first_of("/?#@ ") != std::string::npos) return {};
+        // The scheme's own port is left out, as a Host header leaves it out.
+        const std::string_view port = defaultPort;
+        if (host.size() > port.size() && host.compare(host.size() - port.size(), port.size(), port) == 0) {
+            host.resize(host.size() - port.size());
+        }
         return host;
     }
     return {};
+}
+
+bool ownOrigin(const std::string& origin, const std::string& host) {
+    const std::string from = originHost(origin);
+    if (from.empty()) return false;
+    std::string own = host;
+    std::transform(own.begin(), own.end(), own.begin(), [](unsigned char c) { return std::tolower(c); });
+    // Behind a proxy that ends TLS the page is https while the Host came over plain http: either port is its own.
+    for (const std::string_view port : {":80", ":443"}) {
+        if (own.size() > port.size() && own.compare(own.size() - port.size(), port.size(), port) == 0) {
+            own.resize(own.size() - port.size());
+        }
+    }
+    return from == own;
 }
 
 std::string serverHelpText() {

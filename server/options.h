@@ -50,6 +50,11 @@ std::filesystem::path defaultSiteFolder(const std::filesystem::path& executable,
 // is no http(s) origin.
 std::string originHost(const std::string& origin);
 
+// Whether a page of `origin` came from this server, whose request named it
+// `host` (the Host header): the same host and port, whatever the scheme (a
+// proxy may end TLS in front of it), the scheme's own port left out.
+bool ownOrigin(const std::string& origin, const std::string& host);
+
 std::string serverHelpText();
 std::string serverVersionText();
 

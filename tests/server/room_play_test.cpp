@@ -3,47 +3,11 @@
 #include <string>
 
 #include "server/codes.h"
+#include "tests/server/room_steps.h"
 #include "tests/server/server_harness.h"
 
 namespace kazoot::test {
 namespace {
-
-constexpr int kDown = 80;  // scan code of the down arrow
-
-// From the opening picture to the menu, as a person goes on with Space.
-void reachMenu(DeviceClient& owner) {
-    ASSERT_TRUE(owner.waitUntil([&] { return owner.wholeScreens() > 0; }));
-    std::string before = owner.dump();
-    owner.key(' ');
-    ASSERT_TRUE(owner.waitUntil([&] { return owner.dump() != before; })) << owner.dump();
-    if (owner.shows("Press Return to see the credits.")) {
-        owner.key(' ');
-        ASSERT_TRUE(owner.waitUntil([&] { return !owner.shows("Press Return to see the credits."); }));
-    }
-    owner.drain(0.3);
-    before = owner.dump();
-    owner.key(' ');
-    ASSERT_TRUE(owner.waitUntil([&] { return owner.dump() != before; })) << owner.dump();
-    owner.drain(0.3);
-}
-
-// From the menu to the first turn of a game of `names`, target as offered.
-void startGame(DeviceClient& owner, const std::vector<std::string>& names) {
-    owner.key('1');
-    ASSERT_TRUE(owner.waitForText("Number of players ==>")) << owner.dump();
-    owner.keys(std::to_string(names.size()));
-    owner.key('\r');
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        ASSERT_TRUE(owner.waitForText("Player  " + std::to_string(i + 1) + "  ==>")) << owner.dump();
-        owner.keys(names[i]);
-        owner.key('\r');
-    }
-    ASSERT_TRUE(owner.waitForText("Are the names correct (Y/N)")) << owner.dump();
-    owner.key('y');
-    owner.drain(0.5);
-    owner.key('\r');
-    ASSERT_TRUE(owner.waitForText(names[0] + " it's your roll")) << owner.dump();
-}
 
 TEST(ServerRoom, OpeningARoomWelcomesItsOwnerAndItsKeysMoveTheGameOn) {
     TempFolder folder;
@@ -98,7 +62,7 @@ TEST(ServerRoom, TwoDevicesOnTwoSeatsEachPlayOnlyTheirOwnTurn) {
     owner.key('\r');
     owner.drain(1.5);
     if (!owner.shows("Bob it's your roll")) {
-        owner.extended(kDown);
+        owner.extended(kDownScan);
         owner.key('\r');
     }
     ASSERT_TRUE(owner.waitForText("Bob it's your roll")) << owner.dump();
