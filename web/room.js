@@ -61,6 +61,7 @@ const kazootRoom = (() => {
   let keyBudget = kKeyBurst;
   let budgetAt = 0;
   const sentKeys = [];      // for the tests: the keys sent, as (extended << 8) | code
+  let welcomes = 0;         // for the tests: the times this page has joined
 
   // ---- Tokens, kept in local storage per room ----
 
@@ -227,6 +228,7 @@ const kazootRoom = (() => {
     switch (message.t) {
       case 'welcome':
         welcome = message;
+        welcomes += 1;
         phase = 'joined';
         attempts = 0;
         moves = 0;
@@ -701,7 +703,7 @@ const kazootRoom = (() => {
 
   // What the browser tests read (tests/web).
   kazootPage.test.room = () => ({
-    mode, phase, attempts, welcome: welcome && {room: welcome.room, watch: welcome.watch, role: welcome.role},
+    mode, phase, attempts, welcomes, welcome: welcome && {room: welcome.room, watch: welcome.watch, role: welcome.role},
     table, notice, summary: summary ? summary.textContent : '', noticeText: noticeLine ? noticeLine.textContent : '',
     sentKeys: sentKeys.slice(), haveScreen, hasToken: code ? tokenFor(code) !== null : false,
   });

@@ -128,6 +128,25 @@ class TwoSeats(RoomTest):
         self.assertIsNone(owner.run("return localStorage.getItem('kazoot.savedGame')"),
                           "a room's page keeps no saved game of the browser's")
 
+    def test_the_pages_come_back_by_themselves_when_the_server_is_killed_and_started_again(self):
+        owner, phone = self.owner, self.phone
+        code = rooms.open_room(owner)
+        start_two_player_game(owner)
+        take_seat(phone, self.server.url + "?room=" + code, 1)
+        owner.keys(Keys.DOWN, Keys.ENTER)  # Ann passes: Bob's turn
+        phone.wait_for("Bob it's your roll")
+        before = rooms.same_screen([owner, phone], "Bob's turn on both pages")
+        joins = [rooms.room(page)["welcomes"] for page in (owner, phone)]
+
+        self.server.kill_and_restart()
+        for page, count in zip((owner, phone), joins):
+            rooms.until_room(page, lambda r: r["welcomes"] > count and r["phase"] == "joined", "the room again")
+        self.assertTrue(rooms.joined(owner)["table"]["owner"])
+        self.assertEqual(rooms.joined(phone)["table"]["you"], 1)
+        self.assertEqual(rooms.same_screen([owner, phone], "the room at its last move"), before)
+        phone.tap_key("return")  # and Bob plays on
+        phone.wait_change(before)
+
     def test_a_watcher_sees_the_screens_its_keys_do_nothing_and_it_is_told_when_the_game_ends(self):
         owner, watcher = self.owner, self.phone
         rooms.open_room(owner)

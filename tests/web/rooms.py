@@ -26,27 +26,41 @@ class RoomServer:
         if not SERVER:
             raise AssertionError("no kazoot-server to run: set KAZOOT_SERVER to its program")
         self.state = tempfile.mkdtemp(prefix="kazoot-rooms-")
+        self.options = options
+        self.url = None
+        self._start("127.0.0.1:0")
+
+    def _start(self, listen):
         self.lines = []
         self.process = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--state", self.state, "--site", browser.SITE, *options],
+            [SERVER, "--listen", listen, "--state", self.state, "--site", browser.SITE, *self.options],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         end = time.monotonic() + browser.DEADLINE_SECONDS
-        self.url = None
-        while self.url is None:
+        url = None
+        while url is None:
             for line in list(self.lines):
                 found = re.search(r"listening on (http://\S+/)", line)
                 if found:
-                    self.url = found.group(1)
-            if self.url is None:
+                    url = found.group(1)
+            if url is None:
                 if self.process.poll() is not None or time.monotonic() > end:
                     self.stop()
                     raise AssertionError("kazoot-server did not start:\n" + "".join(self.lines))
                 time.sleep(0.02)
+        self.url = url
 
     def _read(self):
-        for line in self.process.stdout:
-            self.lines.append(line)
+        process, lines = self.process, self.lines
+        with process.stdout:
+            for line in process.stdout:
+                lines.append(line)
+
+    def kill_and_restart(self):
+        """SIGKILL, as a crash or a power cut would; then the server again on the same port and state."""
+        self.process.kill()
+        self.process.wait()
+        self._start(self.url[len("http://"):].rstrip("/"))
 
     def stop(self):
         if self.process.poll() is None:
