@@ -15,12 +15,17 @@ for tool in groff mandoc desktop-file-validate; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
-out=$(groff -ww -z -man "$page" 2>&1) || fail "groff could not read the manual page"
-[ -z "$out" ] || fail "groff warns about the manual page: $out"
-out=$(mandoc -Tlint -W warning "$page" 2>&1)
-[ -z "$out" ] || fail "mandoc warns about the manual page: $out"
-grep -q "^\.TH KAZOOT 6 [0-9-]* \"kazoot $version\" " "$page" ||
-    fail "the manual page's .TH line does not name kazoot $version: $(grep '^\.TH' "$page")"
+for page in "$page" "$here/kazoot-server.6"; do
+    name=$(basename "$page" .6)
+    out=$(groff -ww -z -man "$page" 2>&1) || fail "groff could not read $name's manual page"
+    [ -z "$out" ] || fail "groff warns about $name's manual page: $out"
+    out=$(mandoc -Tlint -W warning "$page" 2>&1)
+    [ -z "$out" ] || fail "mandoc warns about $name's manual page: $out"
+    title=$(echo "$name" | tr a-z A-Z)
+    grep -q "^\.TH $title 6 [0-9-]* \"kazoot $version\" " "$page" ||
+        fail "$name's manual page's .TH line does not name kazoot $version: $(grep '^\.TH' "$page")"
+done
+page=$here/kazoot.6
 
 out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate warns: $out"

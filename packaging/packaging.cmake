@@ -17,11 +17,21 @@ function(kazoot_gzipped source output)
     COMMENT "Compressing ${output}")
 endfunction()
 kazoot_gzipped(${KAZOOT_PACKAGING_SOURCE}/kazoot.6 kazoot.6.gz)
+kazoot_gzipped(${KAZOOT_PACKAGING_SOURCE}/kazoot-server.6 kazoot-server.6.gz)
 kazoot_gzipped(${KAZOOT_PACKAGING_SOURCE}/changelog changelog.gz)
 add_custom_target(kazoot_packaging_files ALL
-  DEPENDS ${KAZOOT_PACKAGING_BUILD}/kazoot.6.gz ${KAZOOT_PACKAGING_BUILD}/changelog.gz)
+  DEPENDS ${KAZOOT_PACKAGING_BUILD}/kazoot.6.gz ${KAZOOT_PACKAGING_BUILD}/kazoot-server.6.gz
+  ${KAZOOT_PACKAGING_BUILD}/changelog.gz)
 
-install(FILES ${KAZOOT_PACKAGING_BUILD}/kazoot.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# kazoot-server's system service, installed but not enabled (the package
+# has no script that enables it).
+cmake_path(ABSOLUTE_PATH KAZOOT_INSTALL_BINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE KAZOOT_FULL_BINDIR)
+set(KAZOOT_SERVER_PATH ${KAZOOT_FULL_BINDIR}/kazoot-server)
+configure_file(${KAZOOT_PACKAGING_SOURCE}/kazoot-server.service.in ${KAZOOT_PACKAGING_BUILD}/kazoot-server.service @ONLY)
+install(FILES ${KAZOOT_PACKAGING_BUILD}/kazoot-server.service DESTINATION /lib/systemd/system)
+
+install(FILES ${KAZOOT_PACKAGING_BUILD}/kazoot.6.gz ${KAZOOT_PACKAGING_BUILD}/kazoot-server.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${KAZOOT_PACKAGING_SOURCE}/kazoot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KAZOOT_PACKAGING_SOURCE}/copyright ${KAZOOT_PACKAGING_BUILD}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -72,7 +82,9 @@ score; a roll in which no die scores is a KAZOOT and loses the running
 total.
 
 It plays in any terminal of at least 80 x 25, also over SSH, with its
-pictures, blinking and tones, or in a window of its own.")
+pictures, blinking and tones, or in a window of its own. kazoot-server
+runs rooms that phones, browsers and terminals join by a link, each
+player on a device of their own.")
 include(CPack)
 
 # The small icons keep to the picture's own colours.

@@ -33,6 +33,14 @@ expected=$(dpkg-deb -f "$deb" Version)
 man -w kazoot | grep -qx /usr/share/man/man6/kazoot.6.gz || { echo "FAIL: man does not find kazoot(6)" >&2; exit 1; }
 desktop-file-validate /usr/share/applications/kazoot.desktop
 
+echo "== kazoot-server --version, its manual page and its service (installed, not enabled)"
+server_version=$(/usr/games/kazoot-server --version)
+[ "$server_version" = "kazoot-server $expected" ] || { echo "FAIL: kazoot-server --version says '$server_version'" >&2; exit 1; }
+man -w kazoot-server | grep -qx /usr/share/man/man6/kazoot-server.6.gz || { echo "FAIL: man does not find kazoot-server(6)" >&2; exit 1; }
+[ -f /lib/systemd/system/kazoot-server.service ] || { echo "FAIL: kazoot-server.service is not installed" >&2; exit 1; }
+[ ! -e /etc/systemd/system/multi-user.target.wants/kazoot-server.service ] ||
+    { echo "FAIL: the package enabled kazoot-server.service" >&2; exit 1; }
+
 echo "== a scripted start in tmux"
 (
     set +e  # the test helpers test with status codes, as the end-to-end tests do

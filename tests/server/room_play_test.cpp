@@ -78,6 +78,9 @@ TEST(ServerRoom, TwoDevicesOnTwoSeatsEachPlayOnlyTheirOwnTurn) {
     ASSERT_TRUE(bob.waitUntil([&] { return bob.row(10) != before; }, 5)) << bob.dump();
     bob.drain(1.5);
     EXPECT_TRUE(owner.waitUntil([&] { return owner.dump() == bob.dump(); }, 5)) << "both devices see the same screen";
+    // Both hear the rolls' tones.
+    EXPECT_GT(owner.count("tone"), 0);
+    EXPECT_GT(bob.count("tone"), 0);
 }
 
 }  // namespace
