@@ -144,14 +144,20 @@ void DeviceSession::handle(const std::string& text) {
         if (message.kind == DeviceKind::open) {
             std::string token;
             std::shared_ptr<Room> room = server_->openRoom(token);
-            if (!room) return closeWith(1011, "The room could not be opened.");
+            if (!room) return closeWith(1013, "The server cannot open rooms just now; try again later.");
             room_ = room;
             room_->admitOwner(*this, token);
             return;
         }
         const bool watching = message.kind == DeviceKind::watch;
-        std::shared_ptr<Room> room =
-            watching ? server_->roomByWatchCode(message.watch) : server_->roomByCode(message.room);
+        const RoomLookup found = watching ? server_->lookUpWatch(message.watch) : server_->lookUp(message.room);
+        if (!found.movedTo.empty()) {
+            sendText(std::make_shared<const std::string>("{\"t\":\"moved\",\"url\":" + jsonText(found.movedTo) + "}"),
+                     true);
+            return closeWith(1000, "The room is on another process of the site.");
+        }
+        if (found.unavailable) return closeWith(1013, "The server cannot reach its rooms just now; try again.");
+        const std::shared_ptr<Room>& room = found.room;
         if (!room) return closeWith(4004, "There is no such room.");
         if (watching) {
             room_ = room;

@@ -9,13 +9,17 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/image_folder.h"
 #include "hosts/clock/clock.h"
 #include "players/computer_seat.h"
+#include "server/codes.h"
 #include "server/options.h"
+#include "server/redis_room_store.h"
 #include "server/server.h"
 #include "server/sqlite_room_store.h"
 
@@ -53,8 +57,15 @@ int main(int argc, char** argv) {
     ServerOptions options = parsed.options;
     if (options.help) return std::fputs(serverHelpText().c_str(), stdout) < 0 ? kFaultStatus : 0;
     if (options.version) return std::fputs(serverVersionText().c_str(), stdout) < 0 ? kFaultStatus : 0;
-    if (options.state.empty()) options.state = defaultStateFolder([](const char* name) { return std::getenv(name); });
-    if (options.state.empty()) {
+    if (options.state.empty() && options.redis.empty()) {
+        options.state = defaultStateFolder([](const char* name) { return std::getenv(name); });
+    }
+    std::optional<RedisAddress> redis;
+    if (!options.redis.empty() && !(redis = parseRedisAddress(options.redis))) {
+        std::fprintf(stderr, "kazoot-server: --redis needs an address such as redis://127.0.0.1:6379\n");
+        return kUsageStatus;
+    }
+    if (options.state.empty() && !redis) {
         std::fprintf(stderr, "kazoot-server: no state folder: give --state DIR (HOME is not set)\n");
         return kUsageStatus;
     }
@@ -65,7 +76,16 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     try {
-        SqliteRoomStore store(options.state);
+        std::unique_ptr<RoomStore> store;
+        RedisRoomStore* shared = nullptr;
+        if (redis) {
+            auto made = std::make_unique<RedisRoomStore>(*redis, newCode(), "", RedisRoomStore::kLeaseMilliseconds,
+                                                         options.idleCloseSeconds + 3600);
+            shared = made.get();
+            store = std::move(made);
+        } else {
+            store = std::make_unique<SqliteRoomStore>(options.state);
+        }
         kazoot::SystemClock clock;
         RoomSettings settings;
         settings.standInSeconds = options.standInSeconds;
@@ -77,8 +97,20 @@ int main(int argc, char** argv) {
         settings.imageFoldersLookedIn = kazoot::imageFoldersLookedIn();
 
         boost::asio::io_context io(1);
-        Server server(io, options, store, clock, settings);
+        Server server(io, options, *store, clock, settings);
         server.start();
+        if (shared) {
+            // Where this process's devices reach it, for devices that asked another process of the site.
+            const std::string host =
+                options.address.find(':') != std::string::npos ? "[" + options.address + "]" : options.address;
+            shared->setProcessUrl(!options.publicUrl.empty()
+                                      ? options.publicUrl
+                                      : "ws://" + host + ":" + std::to_string(server.port()) + "/ws");
+            if (!shared->heartbeat()) {
+                std::fprintf(stderr, "kazoot-server: Redis at %s does not answer; no room opens until it does\n",
+                             options.redis.c_str());
+            }
+        }
         boost::asio::signal_set stopSignals(io, SIGINT, SIGTERM);
         stopSignals.async_wait([&server](const boost::system::error_code& error, int) {
             if (!error) server.stop();
@@ -90,6 +122,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned>(server.port()));
         std::fflush(stdout);
         io.run();
+        store->leave();
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kazoot-server: %s\n", error.what());

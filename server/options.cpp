@@ -100,11 +100,26 @@ ParsedServerOptions parseServerOptions(const std::vector<std::string>& arguments
                 return fail("--allow-origin needs an origin such as https://example.org");
             }
             options.allowOrigins.push_back(value);
+        } else if (name == "--redis") {
+            if (!needValue() || value.rfind("redis://", 0) != 0) {
+                return fail("--redis needs an address such as redis://127.0.0.1:6379");
+            }
+            options.redis = value;
+        } else if (name == "--public-url") {
+            if (!needValue() || !publicUrlIsValid(value)) {
+                return fail("--public-url needs a ws:// or wss:// address, or a path such as /p/1/ws");
+            }
+            options.publicUrl = value;
         } else {
             return fail("unknown option " + arguments[i]);
         }
     }
     return parsed;
+}
+
+bool publicUrlIsValid(const std::string& url) {
+    if (url.empty() || url.find_first_of(" \t\r\n\"\\<>") != std::string::npos) return false;
+    return url.rfind("ws://", 0) == 0 || url.rfind("wss://", 0) == 0 || (url[0] == '/' && url.rfind("//", 0) != 0);
 }
 
 std::filesystem::path defaultStateFolder(const std::function<const char*(const char*)>& variable) {
@@ -178,6 +193,10 @@ std::string serverHelpText() {
            "  --idle-close SECONDS      a room with no device this long is closed (default 86400)\n"
            "  --allow-origin ORIGIN     also let pages from ORIGIN in (repeatable); the server's own always\n"
            "  --ping-timeout SECONDS    drop a device that answers no ping this long (default 30)\n"
+           "  --redis redis://HOST:PORT share the rooms with the site's other processes through Redis\n"
+           "                            (no state folder then); any process takes any device\n"
+           "  --public-url URL          where devices reach this process, told to those that asked\n"
+           "                            another one for its room (default ws://ADDRESS:PORT/ws)\n"
            "  --instant                 computer players play without a person's pace\n"
            "  --house-rules             every room plays with the house rule\n"
            "  --help                    show this help and exit\n"

@@ -20,6 +20,8 @@ struct ServerOptions {
     double idleCloseSeconds = 86400;
     double pingSeconds = 30;  // a device that answers no ping this long is dropped
     std::vector<std::string> allowOrigins;
+    std::string redis;      // --redis redis://HOST:PORT: rooms shared with the site's other processes
+    std::string publicUrl;  // --public-url URL: where devices reach this process (sent to those of other processes)
     bool instantComputer = false;
     bool houseRules = false;
     bool help = false;
@@ -34,6 +36,11 @@ struct ParsedServerOptions {
 
 // Read the command line (argument 0 is the program's name).
 ParsedServerOptions parseServerOptions(const std::vector<std::string>& arguments);
+
+// Whether `url` may be told to devices as this process's address: ws:// or
+// wss://, or a path on the page's own origin; nothing a page would take as
+// another kind of address.
+bool publicUrlIsValid(const std::string& url);
 
 // The state folder when --state is not given: $STATE_DIRECTORY (systemd's,
 // the first of a list), else $XDG_STATE_HOME/kazoot-server, else

@@ -1,5 +1,7 @@
 #include "server/room.h"
 
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -568,6 +570,16 @@ void Room::persist() {
         store_.save(kept_);
         if (storeFailed_) std::fprintf(stderr, "kazoot-server: the room database works again\n");
         storeFailed_ = false;
+    } catch (const RoomTakenOver&) {
+        // Another process of the site runs the room now, from its last kept
+        // move: stop here at once (after the room's own call), so no move is
+        // played twice, and send the devices to it.
+        closing_ = true;
+        boost::asio::post(io_, [this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired()) return;
+            closing_ = false;
+            close(1013, "The room moved to another process of the site; connect again.", false);
+        });
     } catch (const std::exception& error) {
         // Said once until it works again; the game plays on from memory meanwhile.
         if (!storeFailed_) std::fprintf(stderr, "kazoot-server: %s\n", error.what());

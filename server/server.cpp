@@ -179,7 +179,8 @@ Server::Server(boost::asio::io_context& io, const ServerOptions& options, RoomSt
       settings_(std::move(settings)),
       site_(options.site),
       acceptor_(io),
-      stopTimer_(io) {}
+      stopTimer_(io),
+      tickTimer_(io) {}
 
 Server::~Server() {
     for (DeviceSession* session : sessions_) session->forgetServer();
@@ -199,6 +200,25 @@ void Server::start() {
     if (!error) acceptor_.listen(boost::asio::socket_base::max_listen_connections, error);
     if (error) throw std::runtime_error("cannot listen on " + where + ": " + error.message());
     accept();
+    if (!options_.redis.empty()) tick();
+}
+
+void Server::tick() {
+    if (stopping_) return;
+    for (const std::string& code : store_.tick()) {
+        if (const std::shared_ptr<Room> room = roomByCode(code)) {
+            room->close(1013, "The room moved to another process of the site; connect again.", false);
+        }
+    }
+    if (store_.available() != storeAnswered_) {
+        storeAnswered_ = store_.available();
+        std::fprintf(stderr, storeAnswered_ ? "kazoot-server: the site's store answers again\n"
+                                            : "kazoot-server: the site's store does not answer; no new rooms\n");
+    }
+    tickTimer_.expires_after(std::chrono::seconds(1));
+    tickTimer_.async_wait([this](const boost::system::error_code& error) {
+        if (!error) tick();
+    });
 }
 
 unsigned short Server::port() const {
@@ -232,7 +252,12 @@ std::shared_ptr<Room> Server::addRoom(StoredRoom kept) {
 std::shared_ptr<Room> Server::openRoom(std::string& ownerToken) {
     if (stopping_) return nullptr;
     try {
-        return addRoom(Room::freshRoom(ownerToken));
+        StoredRoom fresh = Room::freshRoom(ownerToken);
+        if (!store_.available() || !store_.create(fresh)) {
+            std::fprintf(stderr, "kazoot-server: no new room: the store does not answer\n");
+            return nullptr;
+        }
+        return addRoom(std::move(fresh));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kazoot-server: a room could not be opened: %s\n", error.what());
         return nullptr;
@@ -247,6 +272,32 @@ std::shared_ptr<Room> Server::roomByCode(const std::string& code) const {
 std::shared_ptr<Room> Server::roomByWatchCode(const std::string& code) const {
     const auto found = byWatchCode_.find(code);
     return found == byWatchCode_.end() ? nullptr : found->second;
+}
+
+RoomLookup Server::lookUp(const std::string& code) {
+    if (std::shared_ptr<Room> room = roomByCode(code)) return {room, {}, false};
+    if (stopping_) return {};
+    RoomWhereabouts where = store_.find(code);
+    switch (where.place) {
+        case RoomWhereabouts::Place::here:
+            if (where.room) return {addRoom(std::move(*where.room)), {}, false};
+            return {};
+        case RoomWhereabouts::Place::elsewhere: return {nullptr, where.url, false};
+        case RoomWhereabouts::Place::unavailable: return {nullptr, {}, true};
+        case RoomWhereabouts::Place::missing: return {};
+    }
+    return {};
+}
+
+RoomLookup Server::lookUpWatch(const std::string& watchCode) {
+    if (std::shared_ptr<Room> room = roomByWatchCode(watchCode)) return {room, {}, false};
+    if (stopping_) return {};
+    try {
+        if (const std::optional<std::string> code = store_.codeOfWatch(watchCode)) return lookUp(*code);
+    } catch (const std::runtime_error&) {
+        return {nullptr, {}, true};
+    }
+    return {};
 }
 
 // Forgotten on the next turn of the io_context, never inside the room's own call.
