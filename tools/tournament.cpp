@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "players/exact_play.h"
 #include "players/hard_policy.h"
 #include "players/headless_game.h"
 
@@ -25,14 +26,17 @@ constexpr std::string_view kUsage =
     "Play whole games of Kazoot between computer players, without a screen.\n"
     "\n"
     "Commands:\n"
-    "  match A B   A against B; each is easy, hard or bank:T/K (bank at T points\n"
-    "              or with K dice or fewer left, never take over a table)\n"
+    "  match A B   A against B; each is easy, hard, exact or bank:T/K (bank at T\n"
+    "              points or with K dice or fewer left, never take over a table)\n"
     "  first       hard against hard: how often the first seat wins\n"
     "  sweep       hard against every threshold rule: bank:T/K for T from 200 to\n"
     "              2000 in steps of 50 and K from 0 to 3\n"
     "  turn        the points of one fresh turn: the most a turn can make on\n"
     "              average, hard's turn, and the best threshold rule's\n"
     "  report      first, match hard easy, sweep and turn as one table\n"
+    "  exact       the exact chances of a game of two (targets up to 2000): the\n"
+    "              first seat's, their Bellman residual, the time and memory\n"
+    "              they take, and --games games of exact play against itself\n"
     "\n"
     "Options:\n"
     "  --games N        games per pairing (default 20000; the sweep plays more\n"
@@ -41,6 +45,8 @@ constexpr std::string_view kUsage =
     "  --target T,...   the target scores (default 10000)\n"
     "  --house-rules    a taken-over running total needs a roll before a pass\n"
     "  --both-rules     every figure under the rules as they stand and the house rule\n"
+    "  --discount E     exact play: each roll's chance drawn E towards one half\n"
+    "                   (default 1e-6; smaller ones show the values converge)\n"
     "  --help           show this and exit\n"
     "\n"
     "Games alternate the first seat. Win rates carry 95 % Wilson intervals.\n";
@@ -72,6 +78,7 @@ struct Options {
     std::vector<std::int32_t> targets{10000};
     std::vector<bool> ruleSets{false};
     std::vector<std::string> command;
+    double discount = ExactPlaySettings{}.discount;
 };
 
 // The hard player's values, worked out once per rule set: they serve every target.
@@ -93,16 +100,48 @@ private:
     std::map<bool, double> readyMs_;
 };
 
+// The exact values, worked out once per target and rule set.
+class ExactTables {
+public:
+    explicit ExactTables(double discount) : discount_(discount) {}
+    std::shared_ptr<const ExactPlay> get(std::int32_t target, bool houseRules) {
+        auto& slot = cache_[{target, houseRules}];
+        if (!slot) {
+            if (target > kLargestExactTarget) {
+                std::fprintf(stderr, "kazoot-tournament: exact play is worked out for targets up to %d\n",
+                             kLargestExactTarget);
+                std::exit(2);
+            }
+            const auto start = Clock::now();
+            slot = std::make_shared<ExactPlay>(
+                ExactPlaySettings{.target = target, .houseRules = houseRules, .discount = discount_});
+            seconds_[{target, houseRules}] = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        return slot;
+    }
+    double seconds(std::int32_t target, bool houseRules) { return seconds_[{target, houseRules}]; }
+
+    // Beyond this the tables outgrow a reasonable memory (about 0.4 GB at 5000).
+    static constexpr std::int32_t kLargestExactTarget = 3000;
+
+private:
+    double discount_;
+    std::map<std::pair<std::int32_t, bool>, std::shared_ptr<const ExactPlay>> cache_;
+    std::map<std::pair<std::int32_t, bool>, double> seconds_;
+};
+
 // A strategy by its name on the command line.
-std::unique_ptr<Strategy> strategyNamed(const std::string& name, bool houseRules, Policies& policies) {
+std::unique_ptr<Strategy> strategyNamed(const std::string& name, bool houseRules, Policies& policies,
+                                        ExactTables& exact, std::int32_t target) {
     if (name == "easy") return makeEasyStrategy();
     if (name == "hard") return std::make_unique<HardStrategy>(policies.get(houseRules));
+    if (name == "exact") return std::make_unique<ExactStrategy>(exact.get(target, houseRules));
     int bankAt = 0, diceLeft = 0;
     if (std::sscanf(name.c_str(), "bank:%d/%d", &bankAt, &diceLeft) == 2 && bankAt > 0 && diceLeft >= 0 &&
         diceLeft <= 5) {
         return std::make_unique<ThresholdStrategy>(bankAt, diceLeft);
     }
-    std::fprintf(stderr, "kazoot-tournament: unknown player \"%s\" (easy, hard or bank:T/K)\n", name.c_str());
+    std::fprintf(stderr, "kazoot-tournament: unknown player \"%s\" (easy, hard, exact or bank:T/K)\n", name.c_str());
     std::exit(2);
 }
 
@@ -210,6 +249,7 @@ std::pair<std::string, double> bestTurnRule(std::int32_t target, bool houseRules
 
 int run(const Options& options) {
     Policies policies;
+    ExactTables exact(options.discount);
     const std::string& command = options.command[0];
     const bool report = command == "report";
     if (report) {
@@ -221,7 +261,31 @@ int run(const Options& options) {
     }
     for (const bool houseRules : options.ruleSets) {
         for (const std::int32_t target : options.targets) {
-            const auto hard = strategyNamed("hard", houseRules, policies);
+            if (command == "exact") {
+                std::printf("target %d, %s, each roll discounted by %g\n", target, rulesName(houseRules),
+                            options.discount);
+                const auto play = exact.get(target, houseRules);
+                const double first = play->firstSeatChance();
+                std::printf("  first seat %.4f %%, second seat %.4f %% (exact play on both sides)\n", 100 * first,
+                            100 * (1 - first));
+                std::printf(
+                    "  worked out in %.2f s: %zu states, %d pairs with their mirrors, %.1f Newton rounds each,"
+                    " %.1f MB\n",
+                    exact.seconds(target, houseRules), play->stateCount(), play->pairGroups(),
+                    static_cast<double>(play->newtonRounds()) / play->pairGroups(),
+                    static_cast<double>(play->valueBytes()) / 1e6);
+                std::printf("  Bellman residual %.2g (values kept as 32-bit floats)\n", play->bellmanResidual());
+                std::printf("  one last turn from a fresh table: 1000 points %.4f %%, 2000 points %.4f %%\n",
+                            100 * play->lastTurnChance(1000), 100 * play->lastTurnChance(2000));
+                const ExactStrategy a(play), b(play);
+                const Timed timed = timedMatch(a, b, target, houseRules, options.games, options.seed);
+                const MatchResult& r = timed.result;
+                std::printf("  simulated, exact v exact: first seat wins %s of %ld games (%.1f s)\n",
+                            percent(wilson(r.winsFirstSeat[0] + r.winsFirstSeat[1], r.games)).c_str(), r.games,
+                            timed.seconds);
+                continue;
+            }
+            const auto hard = strategyNamed("hard", houseRules, policies, exact, target);
             if (!report)
                 std::printf("target %d, %s, seed %llu\n", target, rulesName(houseRules),
                             static_cast<unsigned long long>(options.seed));
@@ -230,11 +294,11 @@ int run(const Options& options) {
                     std::fputs("kazoot-tournament: match needs two players\n", stderr);
                     return 2;
                 }
-                const auto a = strategyNamed(options.command[1], houseRules, policies);
-                const auto b = strategyNamed(options.command[2], houseRules, policies);
+                const auto a = strategyNamed(options.command[1], houseRules, policies, exact, target);
+                const auto b = strategyNamed(options.command[2], houseRules, policies, exact, target);
                 printMatch(*a, *b, timedMatch(*a, *b, target, houseRules, options.games, options.seed));
             } else if (command == "first") {
-                const auto other = strategyNamed("hard", houseRules, policies);
+                const auto other = strategyNamed("hard", houseRules, policies, exact, target);
                 const Timed timed = timedMatch(*hard, *other, target, houseRules, options.games, options.seed);
                 const MatchResult& r = timed.result;
                 std::printf("  first seat wins %s\n",
@@ -253,7 +317,7 @@ int run(const Options& options) {
                     freshTurnPoints(ThresholdStrategy(std::stoi(best.first.substr(5)), best.first.back() - '0'), target,
                                     houseRules, 10 * options.games, options.seed + 1));
             } else if (report) {
-                const auto other = strategyNamed("hard", houseRules, policies);
+                const auto other = strategyNamed("hard", houseRules, policies, exact, target);
                 const auto easy = makeEasyStrategy();
                 const Timed self = timedMatch(*hard, *other, target, houseRules, options.games, options.seed);
                 const Timed versusEasy = timedMatch(*hard, *easy, target, houseRules, options.games, options.seed);
@@ -328,6 +392,15 @@ int main(int argc, char** argv) {
                 }
                 options.targets.push_back(static_cast<std::int32_t>(target));
                 at = comma + 1;
+            }
+        } else if (arg == "--discount") {
+            const char* text = value();
+            char* end = nullptr;
+            options.discount = std::strtod(text, &end);
+            if (end == text || *end != '\0' || !(options.discount > 0 && options.discount < 0.01)) {
+                std::fprintf(stderr, "kazoot-tournament: --discount needs a number between 0 and 0.01, not \"%s\"\n",
+                             text);
+                return 2;
             }
         } else if (arg == "--house-rules") {
             options.ruleSets = {true};
