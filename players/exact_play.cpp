@@ -19,6 +19,8 @@ constexpr int kSpots = kSpotCount;
 constexpr double kNever = -1.0;     // below any chance: a move that is not there
 constexpr double kSettled = 1e-13;  // the fresh-table values have settled when no equation is off by more
 constexpr int kMostNewtonRounds = 60;
+constexpr double kCapSettled = 1e-10;  // the row of the largest running total is settled more loosely
+constexpr int kMostCapSweeps = 400;
 // The spots in the order a running total's values are worked out: a choice
 // that adds no points (two of a triple's face) leaves fewer dice, so fewer
 // dice come first and five last.
@@ -136,12 +138,13 @@ D settleRollAgain(const D& c, double f, const std::vector<double>& chances, cons
 
 }  // namespace
 
-ExactPlay::ExactPlay(const ExactPlaySettings& settings) : settings_(settings) {
+ExactPlay::ExactPlay(const ExactPlaySettings& settings, bool computeNow) : settings_(settings) {
     if (settings.target < kStep || settings.target % kStep != 0 || settings.marginPoints < 0) {
         throw std::invalid_argument("the exact values need a target in steps of 50");
     }
     target_ = settings.target / kStep;
-    runs_ = target_ + settings.marginPoints / kStep + 1;
+    margin_ = settings.marginPoints / kStep;
+    runs_ = target_ + margin_ + 1;
     needs_ = target_ + runs_ + 50;
 
     // Every throw of every spot, grouped by the dice it leaves to choose from.
@@ -218,8 +221,47 @@ ExactPlay::ExactPlay(const ExactPlaySettings& settings) : settings_(settings) {
     }
     groupsPerState_ = flat;
 
-    solveLastTurns();
-    solvePairs();
+    // Where each state's values lie: fewer running totals where less is banked.
+    stateBase_.assign(static_cast<std::size_t>(target_) * target_ * 2 + 1, 0);
+    std::size_t size = 0;
+    for (int m = 0; m < target_; ++m) {
+        for (int o = 0; o < target_; ++o) {
+            for (int s = 0; s < 2; ++s) {
+                stateBase_[(static_cast<std::size_t>(m) * target_ + o) * 2 + s] = size;
+                size += static_cast<std::size_t>(runsOf(m)) * kSpots;
+            }
+        }
+    }
+    stateBase_.back() = size;
+    rollValues_.assign(size, 0.5f);
+    passValues_.assign(size, static_cast<float>(kNever));
+    prepareLastTurns();
+    // The work in the order it is done: each last-turn need, then the pairs
+    // of banked totals by their sum, highest first (a pass only ever raises
+    // the sum; a KAZOOT hands the same pair to the other).
+    for (int need = 1; need < needs_; ++need) work_.push_back({-1, need, 0});
+    for (int sum = 2 * (target_ - 1); sum >= 0; --sum) {
+        for (int m = std::max(0, sum - target_ + 1); m <= std::min(sum, target_ - 1); ++m) {
+            const int o = sum - m;
+            if (m > o) continue;
+            work_.push_back({m, o, 0});
+            if (m < o) work_.push_back({m, o, 1});
+        }
+    }
+    if (computeNow) computeSome(static_cast<int>(work_.size()));
+}
+
+// The next `units` pieces of work: a last-turn need or a pair and its mirror.
+bool ExactPlay::computeSome(int units) {
+    for (; units > 0 && next_ < work_.size(); --units, ++next_) {
+        const auto [m, o, s] = work_[next_];
+        if (m < 0) {
+            solveLastTurn(o);
+        } else {
+            solveGroup(m, o, s);
+        }
+    }
+    return ready();
 }
 
 // ---- The last turn: one player, needing a number of points ----
@@ -251,9 +293,8 @@ double ExactPlay::lastTakeOver(int need, int r, const Group& group, const Node& 
     return best;
 }
 
-// Need by need; within one, running totals from the highest down, with
-// Newton's steps on the pick-up's value (rolling afresh from 0).
-void ExactPlay::solveLastTurns() {
+// Where each need's values lie.
+void ExactPlay::prepareLastTurns() {
     needAt_.assign(static_cast<std::size_t>(needs_), 0);
     std::size_t size = 0;
     for (int need = 1; need < needs_; ++need) {
@@ -261,63 +302,67 @@ void ExactPlay::solveLastTurns() {
         size += static_cast<std::size_t>(need) * kSpots;
     }
     lastRoll_.assign(size, 0.0);
-    std::vector<D> cur;
+}
+
+// One need: running totals from the highest down, with Newton's steps on
+// the pick-up's value (rolling afresh from 0). Smaller needs come first.
+void ExactPlay::solveLastTurn(int need) {
+    std::vector<D> cur(static_cast<std::size_t>(need) * kSpots);
     std::vector<double> chances;
     std::vector<D> options;
-    double pickUp = 1.0;
-    for (int need = 1; need < needs_; ++need) {
-        cur.assign(static_cast<std::size_t>(need) * kSpots, D{});
-        auto at = [&](int r, int spot) -> D& {
-            return cur[static_cast<std::size_t>(r) * kSpots + static_cast<std::size_t>(spot)];
-        };
-        for (int round = 0; round < kMostNewtonRounds; ++round) {
-            const D h{pickUp, 1, 0};
-            for (int r = need - 1; r >= 0; --r) {
-                for (const int spot : kSpotOrder) {
-                    const Chart& chart = charts_[static_cast<std::size_t>(spot)];
-                    D base{};
-                    if (chart.straight > 0) {
-                        const D after = r + 30 >= need ? constant(1.0) : larger(at(r + 30, kFreshSpot), h);
-                        base = {chart.straight * after.v, chart.straight * after.a, 0};
-                    }
-                    chances.clear();
-                    options.clear();
-                    for (const Group& group : chart.groups) {
-                        // From a fresh table at 0, picking all five up is rolling again.
-                        D option = r == 0 && spot == kFreshSpot ? constant(0.0) : h;
-                        for (const auto& [gain, next] : group.onward) {
-                            option = larger(option, r + gain >= need ? constant(1.0) : at(r + gain, next));
-                        }
-                        chances.push_back(group.chance);
-                        options.push_back(option);
-                    }
-                    at(r, spot) = settleRollAgain(base, 1.0, chances, options);
+    double pickUp = need > 1 ? lastRoll(need - 1, 0, kFreshSpot) : 1.0;
+    auto at = [&](int r, int spot) -> D& {
+        return cur[static_cast<std::size_t>(r) * kSpots + static_cast<std::size_t>(spot)];
+    };
+    for (int round = 0; round < kMostNewtonRounds; ++round) {
+        const D h{pickUp, 1, 0};
+        for (int r = need - 1; r >= 0; --r) {
+            for (const int spot : kSpotOrder) {
+                const Chart& chart = charts_[static_cast<std::size_t>(spot)];
+                D base{};
+                if (chart.straight > 0) {
+                    const D after = r + 30 >= need ? constant(1.0) : larger(at(r + 30, kFreshSpot), h);
+                    base = {chart.straight * after.v, chart.straight * after.a, 0};
                 }
+                chances.clear();
+                options.clear();
+                for (const Group& group : chart.groups) {
+                    // From a fresh table at 0, picking all five up is rolling again.
+                    D option = r == 0 && spot == kFreshSpot ? constant(0.0) : h;
+                    for (const auto& [gain, next] : group.onward) {
+                        option = larger(option, r + gain >= need ? constant(1.0) : at(r + gain, next));
+                    }
+                    chances.push_back(group.chance);
+                    options.push_back(option);
+                }
+                at(r, spot) = settleRollAgain(base, 1.0, chances, options);
             }
-            const D fresh = at(0, kFreshSpot);
-            const double off = fresh.v - pickUp;
-            if (std::abs(off) < kSettled) break;
-            pickUp = std::clamp(pickUp - off / (fresh.a - 1.0), 0.0, 1.0);
         }
-        for (std::size_t k = 0; k < cur.size(); ++k) lastRoll_[needAt_[static_cast<std::size_t>(need)] + k] = cur[k].v;
+        const D fresh = at(0, kFreshSpot);
+        const double off = fresh.v - pickUp;
+        if (std::abs(off) < kSettled) break;
+        pickUp = std::clamp(pickUp - off / (fresh.a - 1.0), 0.0, 1.0);
     }
+    for (std::size_t k = 0; k < cur.size(); ++k) lastRoll_[needAt_[static_cast<std::size_t>(need)] + k] = cur[k].v;
 }
 
 // ---- The game of two ----
 
 std::size_t ExactPlay::stateIndex(int m, int o, int s) const {
-    return ((static_cast<std::size_t>(m) * static_cast<std::size_t>(target_) + static_cast<std::size_t>(o)) * 2 +
-            static_cast<std::size_t>(s)) *
-           static_cast<std::size_t>(runs_) * kSpots;
+    return stateBase_[(static_cast<std::size_t>(m) * static_cast<std::size_t>(target_) + static_cast<std::size_t>(o)) *
+                          2 +
+                      static_cast<std::size_t>(s)];
 }
 
+// Running totals are told apart up to the margin past the target; a larger
+// one counts as the largest.
 double ExactPlay::rollAt(int m, int o, int s, int r, int spot) const {
-    r = std::min(r, runs_ - 1);
+    r = std::min(r, runsOf(m) - 1);
     return rollValues_[stateIndex(m, o, s) + static_cast<std::size_t>(r) * kSpots + static_cast<std::size_t>(spot)];
 }
 
 double ExactPlay::passAt(int m, int o, int s, int r, int spot) const {
-    r = std::min(r, runs_ - 1);
+    r = std::min(r, runsOf(m) - 1);
     return passValues_[stateIndex(m, o, s) + static_cast<std::size_t>(r) * kSpots + static_cast<std::size_t>(spot)];
 }
 
@@ -360,41 +405,25 @@ double ExactPlay::passAtNode(int m, int o, int s, int r, const Group& group, con
     return 1.0 - best;
 }
 
-// Pairs of banked totals by their sum, highest first: a pass only ever
-// raises the sum, a KAZOOT hands the same pair to the other.
-void ExactPlay::solvePairs() {
-    const std::size_t perState = static_cast<std::size_t>(runs_) * kSpots;
-    rollValues_.assign(static_cast<std::size_t>(target_) * target_ * 2 * perState, 0.5f);
-    passValues_.assign(rollValues_.size(), static_cast<float>(kNever));
-    for (int sum = 2 * (target_ - 1); sum >= 0; --sum) {
-        for (int m = std::max(0, sum - target_ + 1); m <= std::min(sum, target_ - 1); ++m) {
-            const int o = sum - m;
-            if (m > o) continue;
-            solveGroup(m, o, 0);
-            if (m < o) solveGroup(m, o, 1);
-        }
-    }
-}
-
 // One state and its mirror: (m, o, s) and (o, m, 1 - s), the other to move
 // after a KAZOOT. Their fresh-table values are settled by Newton's steps.
 void ExactPlay::solveGroup(int m, int o, int s) {
     ++pairGroups_;
-    const std::size_t perState = static_cast<std::size_t>(runs_) * kSpots;
     const std::array<std::array<int, 3>, 2> sides{{{m, o, s}, {o, m, 1 - s}}};
+    const std::array<int, 2> runs{runsOf(m), runsOf(o)};
     // What a pass is worth: only pairs with higher sums come into it.
     std::array<std::vector<double>, 2> passBest;
     for (std::size_t x = 0; x < 2; ++x) {
         const auto [sm, so, ss] = sides[x];
         const std::size_t base = stateIndex(sm, so, ss);
-        for (int r = 0; r < runs_; ++r) {
+        for (int r = 0; r < runs[x]; ++r) {
             for (int spot = 0; spot < kSpots; ++spot) {
                 passValues_[base + static_cast<std::size_t>(r) * kSpots + static_cast<std::size_t>(spot)] =
                     static_cast<float>(passNoLeftover(sm, so, ss, r, spot));
             }
         }
-        passBest[x].assign(static_cast<std::size_t>(runs_) * groupsPerState_, kNever);
-        for (int r = 0; r < runs_; ++r) {
+        passBest[x].assign(static_cast<std::size_t>(runs[x]) * groupsPerState_, kNever);
+        for (int r = 0; r < runs[x]; ++r) {
             for (int spot = 0; spot < kSpots; ++spot) {
                 const Chart& chart = charts_[static_cast<std::size_t>(spot)];
                 for (std::size_t g = 0; g < chart.groups.size(); ++g) {
@@ -411,10 +440,10 @@ void ExactPlay::solveGroup(int m, int o, int s) {
 
     const double f = 1.0 - settings_.discount;
     std::array<std::vector<D>, 2> cur;
-    for (auto& values : cur) values.assign(perState, D{0.5, 0, 0});
+    for (std::size_t x = 0; x < 2; ++x) cur[x].assign(static_cast<std::size_t>(runs[x]) * kSpots, D{0.5, 0, 0});
     std::vector<double> chances;
     std::vector<D> options;
-    std::array<double, 2> fresh{0.5, 0.5};
+    std::array<double, 2> fresh = lastFresh_;
     for (int round = 0; round < kMostNewtonRounds; ++round) {
         ++newtonRounds_;
         std::array<D, 2> phi;
@@ -422,18 +451,19 @@ void ExactPlay::solveGroup(int m, int o, int s) {
             const D pickUp = x == 0 ? D{fresh[0], 1, 0} : D{fresh[1], 0, 1};
             const D afterKazoot = x == 0 ? D{1.0 - fresh[1], 0, -1} : D{1.0 - fresh[0], -1, 0};
             const std::size_t base = stateIndex(sides[x][0], sides[x][1], sides[x][2]);
+            const int top = runs[x] - 1;
+            // A running total past the largest told apart counts as that one.
             auto at = [&](int r, int spot) -> D& {
-                return cur[x]
-                          [static_cast<std::size_t>(std::min(r, runs_ - 1)) * kSpots + static_cast<std::size_t>(spot)];
+                return cur[x][static_cast<std::size_t>(std::min(r, top)) * kSpots + static_cast<std::size_t>(spot)];
             };
             // One state: a roll's chance from r on spot, by the values above it.
             auto settle = [&](int r, int spot) {
                 const Chart& chart = charts_[static_cast<std::size_t>(spot)];
                 D c{chart.kazoot * afterKazoot.v, chart.kazoot * afterKazoot.a, chart.kazoot * afterKazoot.b};
                 if (chart.straight > 0) {
-                    const int r2 = std::min(r + 30, runs_ - 1);
+                    const int r2 = std::min(r + 30, top);
                     const D after =
-                        larger(larger(at(r2, kFreshSpot),
+                        larger(larger(at(r + 30, kFreshSpot),
                                       constant(passValues_[base + static_cast<std::size_t>(r2) * kSpots + kFreshSpot])),
                                pickUp);
                     c.v += chart.straight * after.v;
@@ -458,14 +488,15 @@ void ExactPlay::solveGroup(int m, int o, int s) {
                 at(r, spot) = value;
                 return change;
             };
-            // The largest running total counts for all larger ones, so its
-            // row leads back into itself: sweep it until it settles.
-            for (int sweep = 0; sweep < 1000; ++sweep) {
+            // The largest running total stands for all larger ones, so its row
+            // leads back into itself (five dice, fewer, all five again): sweep
+            // it until it settles. Its values differ little from the row below.
+            for (int sweep = 0; sweep < kMostCapSweeps; ++sweep) {
                 double change = 0;
-                for (const int spot : kSpotOrder) change = std::max(change, settle(runs_ - 1, spot));
-                if (change < kSettled) break;
+                for (const int spot : kSpotOrder) change = std::max(change, settle(top, spot));
+                if (change < kCapSettled) break;
             }
-            for (int r = runs_ - 2; r >= 0; --r) {
+            for (int r = top - 1; r >= 0; --r) {
                 for (const int spot : kSpotOrder) settle(r, spot);
             }
             phi[x] = at(0, kFreshSpot);
@@ -482,9 +513,10 @@ void ExactPlay::solveGroup(int m, int o, int s) {
         fresh[0] = std::clamp(fresh[0] - (j11 * off0 - j01 * off1) / det, 0.0, 1.0);
         fresh[1] = std::clamp(fresh[1] - (-j10 * off0 + j00 * off1) / det, 0.0, 1.0);
     }
+    lastFresh_ = fresh;
     for (std::size_t x = 0; x < 2; ++x) {
         const std::size_t base = stateIndex(sides[x][0], sides[x][1], sides[x][2]);
-        for (std::size_t k = 0; k < perState; ++k) rollValues_[base + k] = static_cast<float>(cur[x][k].v);
+        for (std::size_t k = 0; k < cur[x].size(); ++k) rollValues_[base + k] = static_cast<float>(cur[x][k].v);
     }
 }
 
@@ -503,14 +535,13 @@ double ExactPlay::bellmanResidual() const {
             for (int s = 0; s < 2; ++s) {
                 const double pickUp = freshAt(m, o, s);
                 const double afterKazoot = 1.0 - freshAt(o, m, 1 - s);
-                for (int r = 0; r < runs_; ++r) {
+                for (int r = 0; r < runsOf(m); ++r) {
                     for (int spot = 0; spot < kSpots; ++spot) {
                         const Chart& chart = charts_[static_cast<std::size_t>(spot)];
                         double c = chart.kazoot * afterKazoot;
                         if (chart.straight > 0) {
-                            const int r2 = std::min(r + 30, runs_ - 1);
-                            c += chart.straight *
-                                 std::max({rollAt(m, o, s, r2, kFreshSpot), passAt(m, o, s, r2, kFreshSpot), pickUp});
+                            c += chart.straight * std::max({rollAt(m, o, s, r + 30, kFreshSpot),
+                                                            passAt(m, o, s, r + 30, kFreshSpot), pickUp});
                         }
                         chances.clear();
                         options.clear();
@@ -565,7 +596,9 @@ double ExactPlay::takerValue(int banked, int o, int s, const DiceTable& table) c
     return best;
 }
 
-Move ExactPlay::chooseMove(const GameView& view) const {
+// Every move the table allows with its chance: a die's is the best of the
+// ways that start by setting it aside.
+std::vector<ExactPlay::MoveValue> ExactPlay::moveValues(const GameView& view) const {
     // Only the distances to the target count: a smaller target is the end
     // of a game to this one.
     const int shift = std::max(0, target_ - view.target / kStep);
@@ -586,15 +619,16 @@ Move ExactPlay::chooseMove(const GameView& view) const {
     // Equal totals rank the lower seat first.
     const int need = theirs - mine + (s == 1 ? 1 : 0);
 
-    double bestValue = -2.0;
-    Move bestMove{MoveKind::roll, 0};
-    auto consider = [&](double value, Move move) {
-        if (value > bestValue + 1e-12) {
-            bestValue = value;
-            bestMove = move;
+    std::vector<MoveValue> values;
+    auto consider = [&](Move move, double value) {
+        for (MoveValue& known : values) {
+            if (known.move == move) {
+                known.chance = std::max(known.chance, value);
+                return;
+            }
         }
+        values.push_back({move, value});
     };
-    consider(lastTurn ? lastRoll(need, 0, kFreshSpot) : freshAt(m, o, s), {MoveKind::pickUpAndRoll, 0});
     for (const Reached& reached : reachable(view.table)) {
         const DiceTable& after = reached.table;
         const int running = stepsOf(after.runningTotal);
@@ -603,16 +637,26 @@ Move ExactPlay::chooseMove(const GameView& view) const {
         const Move passMove = reached.firstDie ? Move{MoveKind::setAside, reached.firstDie} : Move{MoveKind::pass, 0};
         const bool canPass = running > 0 && passAllowed(view.houseRules, view.rolledThisTurn, after.runningTotal);
         if (lastTurn) {
-            consider(lastRoll(need, running, spot), rollMove);
-            if (canPass) consider(running >= need ? 1.0 : 0.0, passMove);
+            consider(rollMove, lastRoll(need, running, spot));
+            if (canPass) consider(passMove, running >= need ? 1.0 : 0.0);
         } else {
-            consider(rollAt(m, o, s, running, spot), rollMove);
-            if (canPass) consider(1.0 - takerValue(m + running, o, 1 - s, after), passMove);
+            consider(rollMove, rollAt(m, o, s, running, spot));
+            if (canPass) consider(passMove, 1.0 - takerValue(m + running, o, 1 - s, after));
         }
     }
-    // Rolling from a fresh table is the same as picking all five up.
-    if (bestMove.kind == MoveKind::pickUpAndRoll && isFreshTable(view.table)) bestMove = {MoveKind::roll, 0};
-    return bestMove;
+    consider({MoveKind::pickUpAndRoll, 0}, lastTurn ? lastRoll(need, 0, kFreshSpot) : freshAt(m, o, s));
+    return values;
+}
+
+Move ExactPlay::chooseMove(const GameView& view) const {
+    const std::vector<MoveValue> values = moveValues(view);
+    // The first of equal chances: the table as it lies before a die set aside,
+    // a roll before picking all five up.
+    const MoveValue* best = &values.front();
+    for (const MoveValue& value : values) {
+        if (value.chance > best->chance + 1e-12) best = &value;
+    }
+    return best->move;
 }
 
 }  // namespace kazoot

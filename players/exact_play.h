@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,14 @@ struct ExactPlaySettings {
 // offered a second time.
 class ExactPlay {
 public:
-    explicit ExactPlay(const ExactPlaySettings& settings);
+    // The values worked out at once, or (computeNow false) only set up, to
+    // be worked out a piece at a time by computeSome.
+    explicit ExactPlay(const ExactPlaySettings& settings, bool computeNow = true);
+
+    // Work out the next `units` pieces (a few milliseconds each at 2000);
+    // true when every value is worked out.
+    bool computeSome(int units);
+    bool ready() const { return next_ >= work_.size(); }
 
     // The first seat's chance to win from the start of a game.
     double firstSeatChance() const { return freshChance(0, 0, 0); }
@@ -54,6 +62,13 @@ public:
     // The move with the best chance; more than two players are played as
     // two, against the leader among the others.
     Move chooseMove(const GameView& view) const;
+    // Each move the table allows and the mover's chance of winning after it
+    // (played on by these values).
+    struct MoveValue {
+        Move move;
+        double chance = 0;
+    };
+    std::vector<MoveValue> moveValues(const GameView& view) const;
 
     const ExactPlaySettings& settings() const { return settings_; }
     std::size_t valueBytes() const;
@@ -89,9 +104,10 @@ public:
     };
 
 private:
-    void solveLastTurns();
-    void solvePairs();
+    void prepareLastTurns();
+    void solveLastTurn(int need);
     void solveGroup(int m, int o, int s);
+    int runsOf(int m) const { return std::min(runs_, target_ - m + margin_ + 1); }
     double lastRoll(int need, int r, int spot) const;
     double lastTakeOver(int need, int r, const Group& group, const Node& node, bool canPass) const;
     std::size_t stateIndex(int m, int o, int s) const;
@@ -106,14 +122,19 @@ private:
 
     ExactPlaySettings settings_;
     int target_ = 0;  // in 50s
-    int runs_ = 0;    // running totals 0 .. runs_ - 1, in 50s
+    int margin_ = 0;  // in 50s
+    int runs_ = 0;    // running totals 0 .. runs_ - 1 (in 50s) with nothing banked; fewer with more
     int needs_ = 0;   // last-turn needs 1 .. needs_ - 1
     std::array<Chart, 13> charts_;
     int groupsPerState_ = 0;
-    std::vector<double> lastRoll_;     // [needOffset(need) + r * 13 + spot], r < need
-    std::vector<std::size_t> needAt_;  // where each need's values start
-    std::vector<float> rollValues_;    // [stateIndex][r * 13 + spot]: the chance if the mover rolls now
-    std::vector<float> passValues_;    // the same if the mover passes now, nothing left on the roll row
+    std::vector<double> lastRoll_;          // [needOffset(need) + r * 13 + spot], r < need
+    std::vector<std::size_t> needAt_;       // where each need's values start
+    std::vector<std::size_t> stateBase_;    // where each state's values start
+    std::vector<float> rollValues_;         // [stateIndex][r * 13 + spot]: the chance if the mover rolls now
+    std::vector<float> passValues_;         // the same if the mover passes now, nothing left on the roll row
+    std::vector<std::array<int, 3>> work_;  // last-turn needs (-1, need, 0), then pairs (m, o, s)
+    std::size_t next_ = 0;
+    std::array<double, 2> lastFresh_{0.5, 0.5};  // the last pair's fresh values, a start for the next
     int newtonRounds_ = 0;
     int pairGroups_ = 0;
 };

@@ -68,7 +68,17 @@ HardPolicy::HardPolicy(const HardPolicySettings& settings, bool computeNow)
         }
     }
     computeAll();
-    if (computeNow) computeSome(static_cast<int>(order_.size()));
+    if (settings.exactTarget > 0) {
+        exact_ =
+            std::make_unique<ExactPlay>(ExactPlaySettings{.target = std::min(settings.exactTarget, settings.target),
+                                                          .houseRules = settings.houseRules,
+                                                          .marginPoints = settings.exactMarginPoints},
+                                        false);
+    }
+    if (computeNow) {
+        while (!computeSome(1 << 20)) {
+        }
+    }
 }
 
 // The banked total of grid point `index`.
@@ -81,7 +91,7 @@ double HardPolicy::gridPosition(double total) const {
 }
 
 std::size_t HardPolicy::valueBytes() const {
-    std::size_t bytes = lastRoll_.size() * sizeof(float);
+    std::size_t bytes = lastRoll_.size() * sizeof(float) + (exact_ ? exact_->valueBytes() : 0);
     for (const PairValues& values : pairs_) bytes += (values.roll.size() + values.best.size()) * sizeof(float);
     return bytes;
 }
@@ -240,8 +250,8 @@ void HardPolicy::computeAll() {
 
 // Work out the next `pairs` pairs with their mirrors; true once all are.
 bool HardPolicy::computeSome(int pairs) {
-    for (int k = 0; k < pairs && next_ < order_.size(); ++k, ++next_)
-        settlePairs(order_[next_].first, order_[next_].second);
+    for (; pairs > 0 && next_ < order_.size(); --pairs, ++next_) settlePairs(order_[next_].first, order_[next_].second);
+    if (pairs > 0 && exact_) exact_->computeSome(pairs);
     return ready();
 }
 
@@ -339,6 +349,7 @@ void HardPolicy::computePair(int mine, int theirs, double kazootValue, double pi
 // Every way to play on from the table as it lies: keep some of the dice that
 // qualify (any number of each face), then roll, pass or pick up all five.
 Move HardPolicy::chooseMove(const GameView& view) const {
+    if (exact_ && exact_->ready() && view.target <= exact_->settings().target) return exact_->chooseMove(view);
     const DiceTable& table = view.table;
     // Only the distances to the target count, so a smaller target is the
     // end of the policy's own game: both totals move up by the difference.

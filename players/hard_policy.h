@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "players/exact_play.h"
 #include "players/strategy.h"
 #include "players/turn_spots.h"
 
@@ -28,6 +29,11 @@ struct HardPolicySettings {
     // Running totals are told apart up to this far beyond what the mover
     // still needs to reach the target; a larger total counts as this one.
     std::int32_t marginPoints = 1000;
+    // Games to this target or less are played by exact values (ExactPlay,
+    // worked out for this target after the grid's); 0: never.
+    std::int32_t exactTarget = 2000;
+    // How far past the target the exact values tell running totals apart.
+    std::int32_t exactMarginPoints = 1000;
 };
 
 // The chance of winning a two-player game from every state of a turn, by
@@ -50,10 +56,11 @@ public:
     // true when every pair is done. A few take some milliseconds.
     bool computeSome(int pairs);
     // Whether every value is worked out: chooseMove needs them all.
-    bool ready() const { return next_ >= order_.size(); }
+    bool ready() const { return next_ >= order_.size() && (!exact_ || exact_->ready()); }
 
     // The move with the best chance of winning; more than two players are
-    // played as two, against the leader among the others.
+    // played as two, against the leader among the others. Games to the
+    // exact values' target or less are played by them.
     Move chooseMove(const GameView& view) const;
 
     // The mover's chance of winning from a fresh table before its first roll,
@@ -98,6 +105,7 @@ private:
     };
 
     HardPolicySettings settings_;
+    std::unique_ptr<ExactPlay> exact_;  // for games to small targets
     std::array<RollChart, kSpotCount> charts_;
     std::array<FlatChart, kSpotCount> flat_;
     int grid_ = 0;                    // grid points per player

@@ -1,5 +1,6 @@
 #include "players/headless_game.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kazoot {
@@ -86,6 +87,33 @@ MatchResult playMatch(const Strategy& first, const Strategy& second, std::int32_
             if (played.winner == 0) ++result.winsFirstSeat[winner];
         }
     }
+    return result;
+}
+
+// The one player takes seat 0, 1, ... in turn; the others' wins are kept by
+// their place relative to it, so the best of them is a fair comparison.
+TableResult playTable(const Strategy& player, const Strategy& others, int players, std::int32_t target, bool houseRules,
+                      long games, std::uint64_t seed) {
+    DiceStream dice(seed);
+    TableResult result;
+    std::vector<long> othersWins(static_cast<std::size_t>(players), 0);
+    for (long game = 0; game < games; ++game) {
+        const int seatOfPlayer = static_cast<int>(game % players);
+        std::vector<const Strategy*> seats(static_cast<std::size_t>(players), &others);
+        seats[static_cast<std::size_t>(seatOfPlayer)] = &player;
+        const HeadlessGame played = playHeadlessGame(seats, target, houseRules, dice);
+        ++result.games;
+        if (played.stopped) {
+            ++result.stopped;
+            continue;
+        }
+        if (played.winner == seatOfPlayer) {
+            ++result.wins;
+        } else {
+            ++othersWins[static_cast<std::size_t>((played.winner - seatOfPlayer + players) % players)];
+        }
+    }
+    result.othersBest = *std::max_element(othersWins.begin(), othersWins.end());
     return result;
 }
 

@@ -48,6 +48,17 @@ struct MatchResult {
 MatchResult playMatch(const Strategy& first, const Strategy& second, std::int32_t target, bool houseRules, long games,
                       std::uint64_t seed);
 
+// Games of one `player` against `players` - 1 copies of `others`, the one
+// player's seat going round the table from game to game.
+struct TableResult {
+    long games = 0;
+    long wins = 0;        // games the one player won
+    long othersBest = 0;  // games won by the seat of the others that won most
+    long stopped = 0;     // games cut off at the move limit
+};
+TableResult playTable(const Strategy& player, const Strategy& others, int players, std::int32_t target, bool houseRules,
+                      long games, std::uint64_t seed);
+
 // The points one fresh turn of `strategy` banks (0 after a KAZOOT), with the
 // given totals before it; the turn is one seat's of a game of two.
 std::int32_t playOneTurn(const Strategy& strategy, std::int32_t mine, std::int32_t theirs, std::int32_t target,

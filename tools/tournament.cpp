@@ -43,6 +43,8 @@ constexpr std::string_view kUsage =
     "                   where the interval still holds 50 %)\n"
     "  --seed S         the dice's seed (default 1)\n"
     "  --target T,...   the target scores (default 10000)\n"
+    "  --players N      match with N players (3 to 10): A against N - 1 of B,\n"
+    "                   A's seat going round the table\n"
     "  --house-rules    a taken-over running total needs a roll before a pass\n"
     "  --both-rules     every figure under the rules as they stand and the house rule\n"
     "  --discount E     exact play: each roll's chance drawn E towards one half\n"
@@ -79,6 +81,7 @@ struct Options {
     std::vector<bool> ruleSets{false};
     std::vector<std::string> command;
     double discount = ExactPlaySettings{}.discount;
+    int players = 2;
 };
 
 // The hard player's values, worked out once per rule set: they serve every target.
@@ -296,7 +299,20 @@ int run(const Options& options) {
                 }
                 const auto a = strategyNamed(options.command[1], houseRules, policies, exact, target);
                 const auto b = strategyNamed(options.command[2], houseRules, policies, exact, target);
-                printMatch(*a, *b, timedMatch(*a, *b, target, houseRules, options.games, options.seed));
+                if (options.players > 2) {
+                    const auto start = Clock::now();
+                    const TableResult r =
+                        playTable(*a, *b, options.players, target, houseRules, options.games, options.seed);
+                    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                    std::printf("  %d players: %s wins %s, each %s at most %s (a fair share: %.1f %%)\n",
+                                options.players, a->name().c_str(), percent(wilson(r.wins, r.games)).c_str(),
+                                b->name().c_str(), percent(wilson(r.othersBest, r.games)).c_str(),
+                                100.0 / options.players);
+                    std::printf("  %ld games in %.2f s%s\n", r.games, seconds,
+                                r.stopped ? " (some games cut off!)" : "");
+                } else {
+                    printMatch(*a, *b, timedMatch(*a, *b, target, houseRules, options.games, options.seed));
+                }
             } else if (command == "first") {
                 const auto other = strategyNamed("hard", houseRules, policies, exact, target);
                 const Timed timed = timedMatch(*hard, *other, target, houseRules, options.games, options.seed);
@@ -400,6 +416,12 @@ int main(int argc, char** argv) {
             if (end == text || *end != '\0' || !(options.discount > 0 && options.discount < 0.01)) {
                 std::fprintf(stderr, "kazoot-tournament: --discount needs a number between 0 and 0.01, not \"%s\"\n",
                              text);
+                return 2;
+            }
+        } else if (arg == "--players") {
+            options.players = static_cast<int>(numberOf("--players", value()));
+            if (options.players < 2 || options.players > 10) {
+                std::fputs("kazoot-tournament: --players is 2 to 10\n", stderr);
                 return 2;
             }
         } else if (arg == "--house-rules") {

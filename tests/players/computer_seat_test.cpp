@@ -10,6 +10,8 @@
 #include "flow/player_entry.h"
 #include "hosts/scripted/scripted_host.h"
 #include "players/computer_seat.h"
+#include "players/hard_policy.h"
+#include "players/headless_game.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
 
@@ -207,7 +209,7 @@ TEST(IdleWork, RunsInSlicesWhileTheGameWaitsForAKey) {
 }
 
 TEST(IdleWork, ThePolicyWorkedOutInSlicesIsTheSameAsAtOnce) {
-    const HardPolicySettings settings{.gridPoints = 6};
+    const HardPolicySettings settings{.gridPoints = 6, .exactTarget = 1000};
     const HardPolicy whole(settings);
     HardPolicy sliced(settings, false);
     int slices = 0;
@@ -219,6 +221,14 @@ TEST(IdleWork, ThePolicyWorkedOutInSlicesIsTheSameAsAtOnce) {
                 << mine << " " << theirs;
         }
     }
+    // The exact values for small targets, played through whole games.
+    const HardStrategy a(std::shared_ptr<const HardPolicy>(&whole, [](const HardPolicy*) {}));
+    const HardStrategy b(std::shared_ptr<const HardPolicy>(&sliced, [](const HardPolicy*) {}));
+    const ThresholdStrategy rule(400, 2);
+    const MatchResult byWhole = playMatch(a, rule, 1000, false, 200, 3);
+    const MatchResult bySliced = playMatch(b, rule, 1000, false, 200, 3);
+    EXPECT_EQ(byWhole.wins, bySliced.wins);
+    EXPECT_EQ(byWhole.points, bySliced.points);
 }
 
 }  // namespace

@@ -69,13 +69,15 @@ TEST(EasyStrategy, PlaysLikeACasualPlayer) {
 }
 
 // The hard player's values under each rule set, worked out when first needed
-// (each test runs in a process of its own).
+// (each test runs in a process of its own); exact values for games to 1000,
+// the grid's beyond.
 class HardStrategyTest : public ::testing::Test {
 protected:
     static std::shared_ptr<const HardPolicy> policy(bool houseRules) {
         static std::shared_ptr<const HardPolicy> policies[2];
         auto& slot = policies[houseRules ? 1 : 0];
-        if (!slot) slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules});
+        if (!slot)
+            slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules, .exactTarget = 1000});
         return slot;
     }
     static Move choose(bool houseRules, GameView view) {
@@ -129,11 +131,14 @@ TEST_F(HardStrategyTest, ChoosesOnlyLegalMovesThroughWholeGames) {
     const auto easy = makeEasyStrategy();
     for (const bool house : {false, true}) {
         const HardStrategy hard(policy(house));
-        // playMatch stops with an exception on an illegal move.
-        const MatchResult result = playMatch(hard, *easy, 2000, house, 200, 5);
-        EXPECT_EQ(result.stopped, 0) << "house " << house;
-        EXPECT_EQ(result.wins[0] + result.wins[1], 200) << "house " << house;
-        EXPECT_GT(result.wins[0], result.wins[1]) << "house " << house;
+        // playMatch stops with an exception on an illegal move. To 1000 hard
+        // plays by exact values, to 2000 by the grid's.
+        for (const std::int32_t target : {1000, 2000}) {
+            const MatchResult result = playMatch(hard, *easy, target, house, 200, 5);
+            EXPECT_EQ(result.stopped, 0) << "house " << house << ", target " << target;
+            EXPECT_EQ(result.wins[0] + result.wins[1], 200) << "house " << house << ", target " << target;
+            EXPECT_GT(result.wins[0], result.wins[1]) << "house " << house << ", target " << target;
+        }
     }
 }
 
@@ -144,7 +149,7 @@ TEST(Tournament, FixedSeedFiguresStayPut) {
     const MatchResult rules = playMatch(easy, bold, 3000, false, 400, 1);
     EXPECT_EQ(rules.games, 400);
     EXPECT_EQ(rules.wins[0] + rules.wins[1], 400);
-    const auto small = std::make_shared<HardPolicy>(HardPolicySettings{.gridPoints = 8});
+    const auto small = std::make_shared<HardPolicy>(HardPolicySettings{.gridPoints = 8, .exactTarget = 0});
     const HardStrategy hard(small);
     const MatchResult match = playMatch(hard, easy, 1000, true, 200, 1);
     EXPECT_EQ(rules.wins[0], 209);
