@@ -34,6 +34,7 @@ const kazootRoom = (() => {
     4007: 'The room was closed.',
   };
   const kStaleToken = 4005;
+  const kRefusalShownMs = 6000;           // a refused key's or claim's reason stays this long
 
   const params = new URLSearchParams(window.location.search);
   const playCode = params.get('room');
@@ -58,6 +59,7 @@ const kazootRoom = (() => {
   let welcome = null;       // the last welcome: {room, watch, token, role, device}
   let table = null;         // the last room message: seats, turn, controller, you, ...
   let notice = '';          // the latest refusal or happening, in a person's words
+  let noticeTimer = null;
   let keyBudget = kKeyBurst;
   let budgetAt = 0;
   const sentKeys = [];      // for the tests: the keys sent, as (extended << 8) | code
@@ -243,10 +245,10 @@ const kazootRoom = (() => {
           welcome.token = message.token;
           keepToken(code, message.token);
         }
-        notice = '';
+        say('');
         break;
       case 'refused':
-        notice = String(message.why || 'That was not taken.');
+        say(String(message.why || 'That was not taken.'), kRefusalShownMs);
         break;
       case 'tone':
         if (Number.isFinite(message.hz) && Number.isFinite(message.s)) kazootPage.tone(message.hz, message.s);
@@ -275,14 +277,28 @@ const kazootRoom = (() => {
     render();
   }
 
+  // Say `text` in the frame; for `ms` milliseconds, or until the next notice.
+  function say(text, ms) {
+    if (noticeTimer !== null) clearTimeout(noticeTimer);
+    noticeTimer = null;
+    notice = text;
+    if (ms) {
+      noticeTimer = setTimeout(() => {
+        noticeTimer = null;
+        notice = '';
+        render();
+      }, ms);
+    }
+  }
+
   function onClose(closeCode, reason) {
     if (phase === 'closed') return;
     if (closeCode === kStaleToken) {
       // The seat this browser kept is no longer one of the room's: join
       // again without it, and say so.
       forgetToken(code);
-      notice = "This browser's seat in the room was not valid any more; it has joined the room again " +
-               'without a seat.';
+      say("This browser's seat in the room was not valid any more; it has joined the room again without a " +
+          'seat.');
       connect();
       return;
     }
@@ -336,7 +352,7 @@ const kazootRoom = (() => {
   // The room is over for this page: say why, and offer a game on the page.
   function finish(status, message) {
     phase = 'closed';
-    if (status !== 0) notice = message;
+    if (status !== 0) say(message);
     if (retryTimer !== null) clearTimeout(retryTimer);
     if (socket) {
       const ws = socket;
