@@ -352,7 +352,7 @@ const kazootRoom = (() => {
   // The room is over for this page: say why, and offer a game on the page.
   function finish(status, message) {
     phase = 'closed';
-    if (status !== 0) say(message);
+    say('');  // the page's status line says why
     if (retryTimer !== null) clearTimeout(retryTimer);
     if (socket) {
       const ws = socket;
@@ -433,6 +433,7 @@ const kazootRoom = (() => {
     inviteButton = keepFocusOnGame(element('button', {type: 'button', id: 'invite-button', textContent: 'Invite'}));
     inviteButton.setAttribute('aria-expanded', 'false');
     inviteButton.setAttribute('aria-controls', 'invite-panel');
+    inviteButton.hidden = true;  // until the room's links are known
     inviteButton.addEventListener('click', () => showInvite(invitePanel.hidden));
     const leave = element('a', {id: 'leave-room', href: window.location.pathname, textContent: 'Leave the room'});
     controls.append(inviteButton, leave);
@@ -467,12 +468,13 @@ const kazootRoom = (() => {
     const shown = play || watch;
     if (!shown || invitePanel.dataset.link === shown) return;
     invitePanel.dataset.link = shown;
+    inviteButton.hidden = false;
     const qr = element('img', {id: 'room-qr', src: 'qr.svg?text=' + encodeURIComponent(shown), width: 148, height: 148,
                                alt: 'QR code of the ' + (play ? 'room\u2019s link' : 'watch link')});
     const lines = element('div', {className: 'room-links'});
     if (play) lines.append(linkLine('Link to play', 'room-link', play));
     if (watch) lines.append(linkLine('Link to watch', 'watch-link', watch));
-    lines.append(element('p', {textContent: play
+    lines.append(element('p', {className: 'room-how', textContent: play
       ? 'Each device that opens the link takes a free seat from the list under the screen; the watch link ' +
         'shows the game without a seat. The QR code is the link to play, for a phone\u2019s camera.'
       : 'The watch link shows the game without a seat.'}));

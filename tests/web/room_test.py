@@ -203,9 +203,9 @@ class TwoSeats(RoomTest):
         ]:
             with self.subTest(address=address):
                 phone.driver.get(url + address)
-                rooms.until_room(phone, lambda r: r["phase"] == "closed", "the room refused")
-                self.assertIn(told, rooms.room(phone)["noticeText"])
-                self.assertIn(told, phone.run("return document.getElementById('status').textContent"))
+                state = rooms.until_room(phone, lambda r: r["phase"] == "closed", "the room refused")
+                self.assertEqual(state["summary"], "This page has left the room.")
+                phone.until(lambda: told in phone.find_text("#status"), "the reason on the status line")
 
         # A token this browser kept that the room does not know: said, and the page joins without a seat.
         code = rooms.open_room(self.owner)
