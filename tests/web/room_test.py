@@ -37,6 +37,11 @@ def start_two_player_game(owner):
     owner.wait_for("Ann it's your roll")
 
 
+def picture(page):
+    """The 720 x 400 picture as drawn, with its blink phase: equal pictures in one phase look the same."""
+    return page.run("return [kazootTest.grid().blinkOn, kazootTest.picture().toDataURL()]")
+
+
 def table(page):
     return rooms.room(page)["table"]
 
@@ -149,8 +154,14 @@ class TwoSeats(RoomTest):
 
     def test_a_watcher_sees_the_screens_its_keys_do_nothing_and_it_is_told_when_the_game_ends(self):
         owner, watcher = self.owner, self.phone
+        # The page's own game first: the room's opening must look just as its picture does.
+        owner.driver.get(self.server.url)
+        owner.wait_for("Press any key to begin")
+        owner.wait_still()
+        local = picture(owner)
         rooms.open_room(owner)
         owner.wait_for("Press any key to begin")
+        owner.until(lambda: picture(owner) == local, "the room's opening drawn as the page's own")
         watch_link = owner.run("return document.getElementById('watch-link').href")
         watcher.driver.get(watch_link)
         state = rooms.joined(watcher)
