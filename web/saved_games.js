@@ -184,6 +184,47 @@ const kazootSavedGames = (() => {
   const params = new URLSearchParams(location.search);
   const inRoom = params.has("room") || params.has("watch");
 
+  // The screen a saved game keeps (four hex digits a cell, its code page code
+  // in the low byte) as 25 lines of text, or null when there is none.
+  function screenOf(saved) {
+    const match = /\nscreen ([0-9a-f]{8000})\n/.exec(saved || "");
+    if (!match) return null;
+    const glyph = (code) => {
+      try {
+        if (typeof Module !== "undefined" && Module._kazoot_web_glyph) {
+          return String.fromCodePoint(Module._kazoot_web_glyph(code));
+        }
+      } catch (error) {
+        // the program is not ready: plain text below
+      }
+      return code >= 32 && code < 127 ? String.fromCharCode(code) : " ";
+    };
+    let text = "";
+    for (let row = 0; row < 25; row++) {
+      for (let column = 0; column < 80; column++) {
+        const at = (row * 80 + column) * 4;
+        text += glyph(parseInt(match[1].slice(at + 2, at + 4), 16));
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
+  // Watching the other tab's game: its screen after each of its moves, beside this tab's own.
+  let watching = false;
+  function watchButton() {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.id = "watch";
+    button.textContent = watching ? "Stop watching" : "Watch it here";
+    button.setAttribute("aria-pressed", String(watching));
+    button.addEventListener("click", () => {
+      watching = !watching;
+      showSafely();
+    });
+    return button;
+  }
+
   // The button and the tables, beside the screen and outside the picture.
   function show() {
     if (inRoom) return;
@@ -199,7 +240,7 @@ const kazootSavedGames = (() => {
     }
     section.replaceChildren();
     if (owner === "other" || owner === "taken") {
-      section.append(reloadButton("take-over", "Take the game over", takeOverKey));
+      section.append(reloadButton("take-over", "Take the game over", takeOverKey), watchButton());
     } else if (get(savedKey) && owner !== "waiting") {
       section.append(reloadButton("resume", "Resume the game", resumeKey));
     }
@@ -207,6 +248,13 @@ const kazootSavedGames = (() => {
     message.id = "records-message";
     message.textContent = noteText;
     section.append(message);
+    if (watching && (owner === "other" || owner === "taken")) {
+      const view = document.createElement("pre");
+      view.id = "watched-game";
+      view.setAttribute("aria-label", "The game in the other tab, as its last move left it");
+      view.textContent = screenOf(get(savedKey)) || "The game in the other tab has ended.";
+      section.append(view);
+    }
     const {read, unreadable} = games();
     if (read.length > 0) {
       for (const [id, title, text] of [["history-table", "The last games", historyTable(read)],
@@ -299,7 +347,7 @@ const kazootSavedGames = (() => {
       owner = "other";
       pending = undefined;
       note("A game plays in another tab of this browser, so the game in this tab is not saved. " +
-           "Take the game over to go on with that one here.");
+           "Watch that game here, or take it over to go on with it in this tab.");
       showSafely();
     }, otherTabMs);
   }
@@ -315,6 +363,10 @@ const kazootSavedGames = (() => {
   };
 
   if (!inRoom) claim();  // a room's tab holds no game of this browser's
+  // Another tab's move or finished game: the watched screen and the tables follow it.
+  window.addEventListener("storage", (event) => {
+    if (event.key === historyKey || event.key === null || (watching && event.key === savedKey)) showSafely();
+  });
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", showSafely);
   } else {

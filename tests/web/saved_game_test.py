@@ -90,7 +90,7 @@ class SavedGameOnThePage(browser.PageTest):
         self.roll()  # Ann
         page.keys(Keys.DOWN, Keys.ENTER)  # Ann passes
         page.wait_for("Bob it's your roll")
-        bobs_turn = page.wait_still()
+        page.wait_still()
         saved = page.run("return localStorage.getItem('kazoot.savedGame')")
         self.assertIsNotNone(saved, "the first tab's game was not saved")
 
@@ -99,6 +99,20 @@ class SavedGameOnThePage(browser.PageTest):
             page.open()
             page.until(lambda: "another tab" in (self.element_text("records-message") or ""), "the other tab's note")
             self.assertIsNone(self.element_text("resume"), "the second tab offers to resume a game that plays")
+
+            # Watched, the first tab's game shows here as each of its moves leaves it.
+            page.run("document.getElementById('watch').click()")
+            watched = self.element_text("watched-game")
+            self.assertIn("Bob it's your roll", watched or "")
+            second_tab = driver.current_window_handle
+            driver.switch_to.window(first_tab)
+            self.roll()  # Bob, in the first tab
+            driver.switch_to.window(second_tab)
+            page.until(lambda: self.element_text("watched-game") != watched, "the watched game to follow the move")
+            watched = self.element_text("watched-game")
+            saved = page.run("return localStorage.getItem('kazoot.savedGame')")
+            page.run("document.getElementById('watch').click()")
+            self.assertIsNone(self.element_text("watched-game"), "watching does not stop")
             self.start_game("Cy", "Di")
             self.roll()  # Cy
             self.assertEqual(page.run("return localStorage.getItem('kazoot.savedGame')"), saved,
@@ -112,9 +126,8 @@ class SavedGameOnThePage(browser.PageTest):
 
             # Asked, the second tab takes the game over and goes on with it.
             page.run("document.getElementById('take-over').click()")
-            page.until(lambda: page.run("return !!window.kazootTest") and page.shows("Bob it's your roll"),
-                       "the game taken over")
-            self.assertEqual(page.wait_still(), bobs_turn, "the game taken over differs")
+            page.until(lambda: page.run("return !!window.kazootTest") and page.state()["pictures"] > 0 and
+                       "\n".join(page.rows()) + "\n" == watched, "the game taken over as it was watched")
             page.keys("q")
             page.wait_for("Press Q again to Quit!")
             page.keys("q")
