@@ -563,9 +563,15 @@ const kazootRoom = (() => {
     if (!Array.isArray(table.seats) || table.seats.length === 0) {
       return table.owner ? 'Each name entered becomes a seat that a device with the link can take.' : '';
     }
-    if (!(table.standInSeconds > 0) || standInText()) return '';
-    return 'A player away for ' + table.standInSeconds + ' s at their turn is played by the computer until ' +
-           'they are back.';
+    const rules = [];
+    if (table.owner && table.seats.some((seat) => !seat.taken && !seat.computer)) {
+      rules.push('The free seats are played from this device.');
+    }
+    if (table.standInSeconds > 0 && !standInText()) {
+      rules.push('A player away for ' + table.standInSeconds + ' s at their turn is played by the computer ' +
+                 'until they are back.');
+    }
+    return rules.join(' ');
   }
 
   // The stand-in's notice.
