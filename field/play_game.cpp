@@ -183,6 +183,11 @@ private:
 GameEnd playTurns(Console& console, GameState& state, TurnState& turn, GameObserver& observer, bool drawn) {
     std::vector<std::unique_ptr<ComputerSeat>> computers;
     for (int seat = 0; seat < state.playerCount(); ++seat) {
+        if (state.seatPlayer(seat) == SeatPlayer::hardComputer && !console.hasIdleWork()) {
+            // A resumed game's hard player: the rest of its values in the waits of play.
+            const bool houseRules = state.houseRules;
+            console.setIdleWork([houseRules] { return prepareHardPolicy(houseRules); });
+        }
         std::unique_ptr<Strategy> strategy = strategyFor(state.seatPlayer(seat), state.houseRules);
         computers.push_back(
             strategy ? std::make_unique<ComputerSeat>(state, turn, std::move(strategy),

@@ -47,14 +47,22 @@ std::string keyToward(const Move& move, const GameState& state) {
 
 namespace {
 
+// The page's memory is a fixed 16 MB: there the exact values for small
+// targets (15 MB a rule set) are left out and the grid plays every game.
+#ifdef __EMSCRIPTEN__
+constexpr std::int32_t kExactTarget = 0;
+#else
+constexpr std::int32_t kExactTarget = HardPolicySettings{}.exactTarget;
+#endif
+
 // The hard values of a rule set for the whole run: worked out once, a few
 // pairs at a time or all at once, and never changed after.
 HardPolicy& policyOfRun(bool houseRules) {
     if (houseRules) {
-        static HardPolicy house(HardPolicySettings{.houseRules = true}, false);
+        static HardPolicy house(HardPolicySettings{.houseRules = true, .exactTarget = kExactTarget}, false);
         return house;
     }
-    static HardPolicy standing(HardPolicySettings{.houseRules = false}, false);
+    static HardPolicy standing(HardPolicySettings{.houseRules = false, .exactTarget = kExactTarget}, false);
     return standing;
 }
 
@@ -64,8 +72,9 @@ bool prepareHardPolicy(bool houseRules, int pairs) { return policyOfRun(houseRul
 
 std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules) {
     HardPolicy& policy = policyOfRun(houseRules);
-    while (!policy.computeSome(1 << 20)) {
-    }
+    // The grid serves every target at once; the exact values for small ones
+    // (ten times the work) go on in the idle time and take over when ready.
+    policy.finishGrid();
     // The policy lives as long as the program; the pointer does not own it.
     return std::shared_ptr<const HardPolicy>(&policy, [](const HardPolicy*) {});
 }

@@ -25,9 +25,10 @@ GameView viewOfGame(const GameState& state, const TurnState& turn);
 // to the die or the option first, then Space or Return.
 std::string keyToward(const Move& move, const GameState& state);
 
-// The hard player's values for a rule set, worked out the first time they
-// are asked for and kept for the rest of the run (one immutable table each,
-// the same for every game and target).
+// The hard player's values for a rule set, kept for the rest of the run (the
+// same for every game and target): the grid's are worked out the first time
+// they are asked for; the exact values for small targets are worked out by
+// prepareHardPolicy and played by once they are all there.
 std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules);
 
 // Work out a few more of those values ahead of need (a few milliseconds'

@@ -12,6 +12,32 @@
 
 namespace kazoot {
 
+// Every choice of scoring dice on the roll row, through the game's own Space
+// rule, setting each face's dice aside from the left.
+std::vector<ReachedTable> reachableTables(const DiceTable& table) {
+    std::array<std::vector<int>, 7> diceOfFace;
+    for (int die = 1; die <= kDice; ++die) {
+        if (dieQualifies(table, die)) diceOfFace[table.diceValues[die]].push_back(die);
+    }
+    std::vector<ReachedTable> out;
+    std::array<std::size_t, 7> keep{};
+    for (;;) {
+        ReachedTable reached{table, 0};
+        for (int face = 1; face <= 6; ++face) {
+            for (std::size_t k = 0; k < keep[face]; ++k) {
+                const int die = diceOfFace[face][k];
+                if (reached.firstDie == 0 || die < reached.firstDie) reached.firstDie = die;
+                reached.table = setAsideDie(reached.table, die).after;
+            }
+        }
+        out.push_back(reached);
+        int face = 1;
+        while (face <= 6 && ++keep[face] > diceOfFace[face].size()) keep[face++] = 0;
+        if (face > 6) break;
+    }
+    return out;
+}
+
 namespace {
 
 constexpr std::int32_t kStep = 50;  // every score is a multiple of 50
@@ -57,39 +83,6 @@ ThrownFaces facesOf(const std::array<int, 7>& counts) {
     return faces;
 }
 
-// A table after setting aside some of its scoring dice, and the first die
-// of them (0: none), which is the move that starts the way there.
-struct Reached {
-    DiceTable table;
-    int firstDie = 0;
-};
-
-// Every table that setting aside scoring dice from the roll row can lead to,
-// the table itself first, each reached by the game's own Space rule.
-std::vector<Reached> reachable(const DiceTable& table) {
-    std::array<std::vector<int>, 7> diceOfFace;
-    for (int die = 1; die <= kDice; ++die) {
-        if (dieQualifies(table, die)) diceOfFace[table.diceValues[die]].push_back(die);
-    }
-    std::vector<Reached> out;
-    std::array<std::size_t, 7> keep{};
-    for (;;) {
-        Reached reached{table, 0};
-        for (int face = 1; face <= 6; ++face) {
-            for (std::size_t k = 0; k < keep[face]; ++k) {
-                const int die = diceOfFace[face][k];
-                if (reached.firstDie == 0 || die < reached.firstDie) reached.firstDie = die;
-                reached.table = setAsideDie(reached.table, die).after;
-            }
-        }
-        out.push_back(reached);
-        int face = 1;
-        while (face <= 6 && ++keep[face] > diceOfFace[face].size()) keep[face++] = 0;
-        if (face > 6) break;
-    }
-    return out;
-}
-
 int stepsOf(std::int32_t points) { return points / kStep; }
 
 }  // namespace
@@ -97,6 +90,9 @@ int stepsOf(std::int32_t points) { return points / kStep; }
 namespace {
 
 using D = ExactPlay::Derived;
+using Reached = ReachedTable;
+
+std::vector<ReachedTable> reachable(const DiceTable& table) { return reachableTables(table); }
 
 const D& larger(const D& x, const D& y) { return y.v > x.v ? y : x; }
 D constant(double v) { return {v, 0, 0}; }

@@ -12,6 +12,17 @@
 
 namespace kazoot {
 
+// A table after setting aside some of the scoring dice of its roll row, and
+// the first die of them (0: none), the move that starts the way there.
+struct ReachedTable {
+    DiceTable table;
+    int firstDie = 0;
+};
+
+// Every table that setting aside scoring dice from the roll row can lead to,
+// the table itself first.
+std::vector<ReachedTable> reachableTables(const DiceTable& table);
+
 // What the exact two-player values are worked out for.
 struct ExactPlaySettings {
     std::int32_t target = 1000;  // 1000-2000 keeps the tables to tens of megabytes

@@ -158,6 +158,37 @@ double HardPolicy::passValue(double mine, double theirs, int r, int spot) const 
     return 1.0 - other;
 }
 
+// Passing `after` as it lies: the other may first set aside scoring dice
+// left on its roll row, and equal totals rank the first seat first.
+double HardPolicy::passLeaving(double mine, double theirs, const DiceTable& after, bool passerFirst) const {
+    const double banked = mine + after.runningTotal;
+    double best = 0;
+    if (banked >= settings_.target) {
+        const auto need = static_cast<std::int32_t>(banked - theirs) + (passerFirst ? kStep : 0);
+        for (const ReachedTable& taken : reachableTables(after)) {
+            const std::int32_t running = taken.table.runningTotal;
+            best = std::max(
+                best, lastTurnChance(need, running, spotOfTable(taken.table), settings_.houseRules && running > 0));
+        }
+        return 1.0 - best;
+    }
+    const double xa = gridPosition(banked);
+    const double xb = gridPosition(theirs);
+    const int a0 = static_cast<int>(xa), b0 = static_cast<int>(xb);
+    const int a1 = std::min(a0 + 1, grid_ - 1), b1 = std::min(b0 + 1, grid_ - 1);
+    const double pa = xa - a0, pb = xb - b0;
+    for (const ReachedTable& taken : reachableTables(after)) {
+        const int r = std::max(0, taken.table.runningTotal / kStep);
+        const int spot = spotOfTable(taken.table);
+        // The other moves: its own total (theirs) first, the mover's grown total second.
+        const double other =
+            (1 - pb) * ((1 - pa) * receiverValue(pair(b0, a0), r, spot) + pa * receiverValue(pair(b0, a1), r, spot)) +
+            pb * ((1 - pa) * receiverValue(pair(b1, a0), r, spot) + pa * receiverValue(pair(b1, a1), r, spot));
+        best = std::max(best, other);
+    }
+    return 1.0 - best;
+}
+
 // A value of the mover's own table, blended between the four grid pairs around the totals.
 double HardPolicy::blended(double mine, double theirs, int r, int spot, bool roll) const {
     const double xa = gridPosition(mine);
@@ -253,6 +284,10 @@ bool HardPolicy::computeSome(int pairs) {
     for (; pairs > 0 && next_ < order_.size(); --pairs, ++next_) settlePairs(order_[next_].first, order_[next_].second);
     if (pairs > 0 && exact_) exact_->computeSome(pairs);
     return ready();
+}
+
+void HardPolicy::finishGrid() {
+    for (; next_ < order_.size(); ++next_) settlePairs(order_[next_].first, order_[next_].second);
 }
 
 // A pair and its mirror: the chance of picking up all five (which is also
@@ -356,11 +391,13 @@ Move HardPolicy::chooseMove(const GameView& view) const {
     const double shift = std::max(0, settings_.target - view.target);
     const double mine = view.totals[static_cast<std::size_t>(view.seat)] + shift;
     double theirs = 0;
+    int leader = -1;  // the seat of the others' highest total
     bool lastTurn = false;
     std::int32_t need = 0;  // in a last turn: the points to gain to win
     for (std::size_t seat = 0; seat < view.totals.size(); ++seat) {
         if (static_cast<int>(seat) == view.seat) continue;
         const std::int32_t total = view.totals[seat];
+        if (leader < 0 || total + shift > theirs) leader = static_cast<int>(seat);
         theirs = std::max<double>(theirs, total + shift);
         if (total >= view.target) lastTurn = true;
         // Equal totals rank the lower seat first.
@@ -407,7 +444,7 @@ Move HardPolicy::chooseMove(const GameView& view) const {
             if (canPass) consider(after.runningTotal >= need ? 1.0 : 0.0, passMove);
         } else {
             consider(blended(mine, theirs, r, spot, true), rollMove);
-            if (canPass) consider(passValue(mine, theirs, r, spot), passMove);
+            if (canPass) consider(passLeaving(mine, theirs, after, leader < 0 || view.seat < leader), passMove);
         }
         int face = 1;
         while (face <= 6 && ++keep[face] > diceOfFace[face].size()) keep[face++] = 0;

@@ -54,9 +54,15 @@ public:
 
     // Work out the next `pairs` pairs of grid totals (with their mirrors);
     // true when every pair is done. A few take some milliseconds.
+    // The grid's pairs come first, then the exact values' pieces.
     bool computeSome(int pairs);
-    // Whether every value is worked out: chooseMove needs them all.
-    bool ready() const { return next_ >= order_.size() && (!exact_ || exact_->ready()); }
+    // Work out what is left of the grid (not of the exact values).
+    void finishGrid();
+    // Whether the grid's values are worked out: chooseMove needs them, and
+    // plays by the exact values for small targets once they are ready too.
+    bool gridReady() const { return next_ >= order_.size(); }
+    // Whether every value is worked out.
+    bool ready() const { return gridReady() && (!exact_ || exact_->ready()); }
 
     // The move with the best chance of winning; more than two players are
     // played as two, against the leader among the others. Games to the
@@ -90,6 +96,7 @@ private:
     double receiverValue(const PairValues& values, int r, int spot) const;
     double passValueOnGrid(int mine, int theirs, int r, int spot) const;
     double passValue(double mine, double theirs, int r, int spot) const;
+    double passLeaving(double mine, double theirs, const DiceTable& after, bool passerFirst) const;
     double lastTurnChance(std::int32_t need, std::int32_t running, int spot, bool mustRoll) const;
     double lastRollChance(std::int32_t need, int spot) const;
     double blended(double mine, double theirs, int r, int spot, bool roll) const;

@@ -33,7 +33,8 @@ constexpr std::string_view kUsage =
     "              2000 in steps of 50 and K from 0 to 3\n"
     "  turn        the points of one fresh turn: the most a turn can make on\n"
     "              average, hard's turn, and the best threshold rule's\n"
-    "  report      first, match hard easy, sweep and turn as one table\n"
+    "  report      first, match hard easy, sweep and turn as one table, with exact\n"
+    "              play's first seat and exact against hard up to 5000\n"
     "  exact       the exact chances of a game of two (targets up to 2000): the\n"
     "              first seat's, their Bellman residual, the time and memory\n"
     "              they take, and --games games of exact play against itself\n"
@@ -116,16 +117,18 @@ public:
                 std::exit(2);
             }
             const auto start = Clock::now();
-            slot = std::make_shared<ExactPlay>(
-                ExactPlaySettings{.target = target, .houseRules = houseRules, .discount = discount_});
+            // Beyond 2000 a margin of 1000 keeps the tables to about 150 MB.
+            const std::int32_t margin = target > 2000 ? 1000 : ExactPlaySettings{}.marginPoints;
+            slot = std::make_shared<ExactPlay>(ExactPlaySettings{
+                .target = target, .houseRules = houseRules, .marginPoints = margin, .discount = discount_});
             seconds_[{target, houseRules}] = std::chrono::duration<double>(Clock::now() - start).count();
         }
         return slot;
     }
     double seconds(std::int32_t target, bool houseRules) { return seconds_[{target, houseRules}]; }
 
-    // Beyond this the tables outgrow a reasonable memory (about 0.4 GB at 5000).
-    static constexpr std::int32_t kLargestExactTarget = 3000;
+    // Beyond this the tables outgrow a reasonable memory (about 150 MB at 5000).
+    static constexpr std::int32_t kLargestExactTarget = 5000;
 
 private:
     double discount_;
@@ -259,8 +262,8 @@ int run(const Options& options) {
         std::printf(
             "| rules | target | first seat, hard v hard | hard v easy | hard v the best threshold rule |"
             " rules of the sweep beaten | points/turn hard v easy | one fresh turn: hard, best rule |"
-            " games/s | policy ready |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+            " games/s | policy ready | first seat, exact v exact | exact v hard |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     }
     for (const bool houseRules : options.ruleSets) {
         for (const std::int32_t target : options.targets) {
@@ -344,14 +347,27 @@ int run(const Options& options) {
                     freshTurnPoints(ThresholdStrategy(std::stoi(best.first.substr(5)), best.first.back() - '0'), target,
                                     houseRules, 10 * options.games, options.seed + 1);
                 const MatchResult& e = versusEasy.result;
+                std::string exactFirst = "-", exactVersusHard = "-";
+                if (target <= ExactTables::kLargestExactTarget) {
+                    const auto play = exact.get(target, houseRules);
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.2f %%", 100 * play->firstSeatChance());
+                    exactFirst = text;
+                    const ExactStrategy exactPlayer(play);
+                    const MatchResult r =
+                        playMatch(exactPlayer, *hard, target, houseRules, 2 * options.games, options.seed + 7);
+                    exactVersusHard = percent(wilson(r.wins[0], r.games));
+                }
                 std::printf(
-                    "| %s | %d | %s | %s | %s: %s | %d of %d | %.0f v %.0f | %.0f, %s %.0f | %.0f | %.0f ms |\n",
+                    "| %s | %d | %s | %s | %s: %s | %d of %d | %.0f v %.0f | %.0f, %s %.0f | %.0f | %.0f ms | %s | %s "
+                    "|\n",
                     rulesName(houseRules), target,
                     percent(wilson(self.result.winsFirstSeat[0] + self.result.winsFirstSeat[1], self.result.games))
                         .c_str(),
                     percent(wilson(e.wins[0], e.games)).c_str(), s.weakest.c_str(), percent(s.weakestRate).c_str(),
                     s.beaten, s.rules, pointsPerTurn(e, 0), pointsPerTurn(e, 1), hardTurn, best.first.c_str(), ruleTurn,
-                    static_cast<double>(e.games) / versusEasy.seconds, policies.readyMs(houseRules));
+                    static_cast<double>(e.games) / versusEasy.seconds, policies.readyMs(houseRules), exactFirst.c_str(),
+                    exactVersusHard.c_str());
                 std::fflush(stdout);
             } else {
                 std::fprintf(stderr, "kazoot-tournament: unknown command \"%s\"\n%s", command.c_str(), kUsage.data());

@@ -154,8 +154,8 @@ TEST(Tournament, FixedSeedFiguresStayPut) {
     const MatchResult match = playMatch(hard, easy, 1000, true, 200, 1);
     EXPECT_EQ(rules.wins[0], 209);
     EXPECT_EQ(rules.points[0], 1104000);
-    EXPECT_EQ(match.wins[0], 155);
-    EXPECT_EQ(match.points[0], 278800);
+    EXPECT_EQ(match.wins[0], 154);
+    EXPECT_EQ(match.points[0], 271300);
 }
 
 }  // namespace
