@@ -85,10 +85,11 @@ struct Room {
     std::string where;
 };
 
-// This machine's game, or the room's when one was joined.
+// This machine's game, or the room's when one was joined (its line of
+// words to `showLine`, where the host has room for one).
 [[noreturn]] void playOnHost(kazoot::Host& host, const kazoot::Options& options, const Records& records,
-                             const Room* room) {
-    if (room != nullptr) kazoot::playInRoom(host, room->client, room->where);
+                             const Room* room, const kazoot::ShowLine& showLine = {}) {
+    if (room != nullptr) kazoot::playInRoom(host, room->client, room->where, showLine);
     playOn(host, options, records);
 }
 
@@ -97,7 +98,7 @@ struct Room {
 [[noreturn]] void playOnTerminal(kazoot::HostServices services, const kazoot::Options& options, const Records& records,
                                  const Room* room) {
     kazoot::TerminalHost host(services, options.terminalColors);
-    playOnHost(host, options, records, room);
+    playOnHost(host, options, records, room, [&host](const std::string& line) { host.setLineBelow(line); });
 }
 
 // The game in a window of its own, as playOnTerminal on the terminal; the

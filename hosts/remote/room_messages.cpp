@@ -216,7 +216,7 @@ std::string roomStatusLine(const RoomView& view, std::size_t columns) {
     }
     std::string turn;
     if (view.turn >= 0 && view.turn < static_cast<int>(view.seats.size())) {
-        turn = view.turn == view.you ? "your turn"
+        turn = view.turn == view.you ? "Your turn"
                                      : plainName(view.seats[static_cast<std::size_t>(view.turn)].name) + " to move";
     }
     // The turn first, so that a narrow line keeps it.

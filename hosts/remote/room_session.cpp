@@ -50,7 +50,24 @@ CellGrid joiningScreen(const std::string& where) {
     return screen;
 }
 
-void playInRoom(Host& host, RoomClient& client, const std::string& where) {
+std::string roomLine(const std::optional<RoomView>& view, RoomConnection connection, const std::string& refusal,
+                     const std::string& where) {
+    switch (connection) {
+        case RoomConnection::connecting: return "Joining the room at " + printableQuote(where, 40) + " ...";
+        case RoomConnection::reconnecting:
+            return "The connection to " + printableQuote(where, 40) + " was lost: trying again ...";
+        case RoomConnection::connected: break;
+    }
+    if (!refusal.empty()) return printableQuote(refusal, kColumns);
+    if (!view || view->seats.empty()) return "In the room at " + printableQuote(where, 40) + ": no players named yet.";
+    return roomStatusLine(*view, kColumns);
+}
+
+void playInRoom(Host& host, RoomClient& client, const std::string& where, const ShowLine& showLine) {
+    std::optional<RoomView> view;
+    RoomConnection connection = RoomConnection::connecting;
+    std::string refusal;
+    std::string shownLine;
     // A host that cannot wake for the room's news is looked at this often.
     constexpr double kLookSeconds = 0.05;
     const double idleSeconds =
@@ -59,6 +76,20 @@ void playInRoom(Host& host, RoomClient& client, const std::string& where) {
     for (;;) {
         RoomNews news = client.take();
         if (news.screen) screen = *news.screen;
+        if (news.room) {
+            view = news.room;
+            refusal.clear();  // the room moved on
+        }
+        if (news.connection) connection = *news.connection;
+        for (const RoomEvent& event : news.events) {
+            if (event.kind == RoomEvent::Kind::refused) refusal = event.text;
+        }
+        if (showLine) {
+            if (std::string line = roomLine(view, connection, refusal, where); line != shownLine) {
+                shownLine = std::move(line);
+                showLine(shownLine);
+            }
+        }
         // The screen first: a tone or a form belongs to what is shown.
         host.present(screen);
         for (const RoomEvent& event : news.events) actOn(host, event);

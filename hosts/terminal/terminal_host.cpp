@@ -336,11 +336,36 @@ void TerminalHost::present(const CellGrid& cells) {
 void TerminalHost::render(const CellGrid& cells) {
     waitUntilLargeEnough();
     if (redraw_) encoder_.forget();
+    const bool whole = redraw_;  // a whole frame clears the margin, and the line below with it
     shown_ = cells;
     haveShown_ = true;
     redraw_ = false;
     write(encoder_.frame(cells), std::numeric_limits<double>::infinity());
+    if (whole) drawLineBelow();
     throwIfStopped();
+}
+
+void TerminalHost::setLineBelow(std::string_view line) {
+    std::string plain;
+    for (const char c : line.substr(0, kColumns)) plain.push_back(c >= ' ' && c < 0x7F ? c : '?');
+    if (plain == lineBelow_) return;
+    lineBelow_ = std::move(plain);
+    if (haveShown_ && !redraw_) drawLineBelow();
+}
+
+// Draw the line below the screen, where the terminal has the row for it.
+// The cursor and the colours are saved and restored around it (DECSC,
+// DECRC), so the screen's encoder finds the terminal as it left it.
+void TerminalHost::drawLineBelow() {
+    const int top = (rows_ - kRows) / 2;  // as the encoder centres the screen
+    const int left = (columns_ - kColumns) / 2;
+    if (rows_ <= kRows || (lineBelow_.empty() && !drewLineBelow_)) return;
+    std::string bytes = "\0337\033[" + std::to_string(top + kRows + 1) + ";" + std::to_string(left + 1) + "H\033[m";
+    bytes += lineBelow_;
+    bytes.append(static_cast<std::size_t>(kColumns) - lineBelow_.size(), ' ');
+    bytes += "\0338";
+    drewLineBelow_ = !lineBelow_.empty();
+    write(bytes, std::numeric_limits<double>::infinity());
 }
 
 // Hold the game, showing why, until the terminal is at least 80 x 25.

@@ -60,6 +60,13 @@ public:
     // A stop signal came or the terminal went away.
     bool stopRequested() override;
 
+    // One line of words below the game's screen, on a terminal with a row
+    // to spare beneath it (nowhere on one of 25 rows): a room's seats and
+    // whose turn it is, say. Printable ASCII only (anything else shows as
+    // '?'), cut at 80 columns; empty clears it. The game's own cells are
+    // never touched.
+    void setLineBelow(std::string_view line);
+
     // Also ends idle while `fd` is readable. Not watched while the terminal is too small for the game.
     bool wakeOnReadable(int fd) override {
         wakeFd_ = fd;
@@ -93,6 +100,7 @@ private:
     void render(const CellGrid& cells);
     void waitUntilLargeEnough();
     void showTooSmall();
+    void drawLineBelow();
 
     int inputFd_;
     int outputFd_;
@@ -117,11 +125,13 @@ private:
     double lastEmptyLook_ = 0.0;  // steady time the terminal last had no byte waiting
     double lastReadAt_ = 0.0;     // steady time bytes were last taken in
     CellGrid shown_{};
-    bool haveShown_ = false;   // shown_ holds what the terminal shows
-    bool redraw_ = true;       // the terminal changed size (or was never drawn): draw every cell
-    bool hungUp_ = false;      // the terminal went away
-    bool outputLost_ = false;  // the terminal stopped reading and a stop came: nothing more is sent
-    int wakeFd_ = -1;          // a descriptor whose news ends an idle (wakeOnReadable)
+    bool haveShown_ = false;      // shown_ holds what the terminal shows
+    bool redraw_ = true;          // the terminal changed size (or was never drawn): draw every cell
+    bool hungUp_ = false;         // the terminal went away
+    bool outputLost_ = false;     // the terminal stopped reading and a stop came: nothing more is sent
+    int wakeFd_ = -1;             // a descriptor whose news ends an idle (wakeOnReadable)
+    std::string lineBelow_;       // setLineBelow's line, as it is drawn
+    bool drewLineBelow_ = false;  // the terminal shows a line below that is not blank
 };
 
 }  // namespace kazoot

@@ -122,7 +122,7 @@ TEST(RoomMessages, TheStatusLineSaysWhoseTurnFirst) {
     EXPECT_EQ(roomStatusLine(view, 20), "Bob to move - Ann...");
     view.turn = 3;
     view.seats[0].name = "\033[2J";
-    EXPECT_EQ(roomStatusLine(view, 200).substr(0, 25), "your turn - ?[2J, Bob (aw");
+    EXPECT_EQ(roomStatusLine(view, 200).substr(0, 25), "Your turn - ?[2J, Bob (aw");
 }
 
 }  // namespace

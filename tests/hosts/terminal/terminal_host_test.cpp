@@ -418,6 +418,54 @@ TEST_F(PtyTerminal, AnEndlessIdleSleepsUntilAKeyWithNoWakeUpMeanwhile) {
     EXPECT_EQ(host.pollKey(), ordinary('k'));
 }
 
+TEST_F(PtyTerminal, AnEndlessIdleEndsForNewsOnTheWakeDescriptorAsForAKey) {
+    TerminalHost host(services_.forHost(), slave_, slave_);
+    host.present(CellGrid{});
+    int news[2];
+    ASSERT_EQ(::pipe(news), 0);
+    ASSERT_TRUE(host.wakeOnReadable(news[0]));
+    std::thread network([&news] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(::write(news[1], "n", 1), 1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    host.idle(std::numeric_limits<double>::infinity());
+    network.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(host.pollKey(), std::nullopt);
+    // Emptied by its owner, the descriptor no longer ends an idle; a key still does.
+    char taken;
+    ASSERT_EQ(::read(news[0], &taken, 1), 1);
+    type("k");
+    host.idle(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(host.pollKey(), ordinary('k'));
+    ::close(news[0]);
+    ::close(news[1]);
+}
+
+TEST_F(PtyTerminal, TheLineBelowTheScreenIsDrawnOnlyWhereTheTerminalHasARowForIt) {
+    {
+        TerminalHost host(services_.forHost(), slave_, slave_);
+        host.present(CellGrid{});
+        takeOutput();
+        host.setLineBelow("Ann to move");
+        EXPECT_EQ(takeOutput(), "") << "a terminal of 25 rows has no row below the screen";
+    }
+    takeOutput();
+    setSize(28, 90);
+    TerminalHost host(services_.forHost(), slave_, slave_);
+    host.present(CellGrid{});
+    takeOutput();
+    host.setLineBelow("Ann to move\033[2J");
+    // Below the centred screen (rows 2-26, columns 6-85), the cursor and colours kept around it.
+    const std::string line = "Ann to move?[2J";
+    EXPECT_EQ(takeOutput(), "\0337\033[27;6H\033[m" + line + std::string(80 - line.size(), ' ') + "\0338");
+    host.setLineBelow("Ann to move\033[2J");
+    EXPECT_EQ(takeOutput(), "") << "the same line again";
+    host.setLineBelow("");
+    EXPECT_EQ(takeOutput(), "\0337\033[27;6H\033[m" + std::string(80, ' ') + "\0338");
+}
+
 TEST_F(PtyTerminal, ATimedIdleEndsOnTimeAndAStopSignalEndsAnEndlessOne) {
     TerminalHost host(services_.forHost(), slave_, slave_);
     const auto start = std::chrono::steady_clock::now();
