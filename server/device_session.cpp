@@ -73,8 +73,14 @@ void DeviceSession::run(http::request<http::string_body> request) {
         std::chrono::duration<double>(server_->options().pingSeconds));
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
+    // Compressed where the browser offers it, with small windows: a room's
+    // frames are a few cells each, and each connection's compressor keeps its
+    // window for as long as it lives (15 bits would be some 140 KiB a device).
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
+    deflate.server_max_window_bits = 10;
+    deflate.client_max_window_bits = 10;
+    deflate.memLevel = 3;
     ws_.set_option(deflate);
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "kazoot-server"); }));

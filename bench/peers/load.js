@@ -75,7 +75,7 @@ const kOpening = [
   ['Player  3  ==>', [typed('C'), kReturn]],
   ['Player  4  ==>', [typed('D'), kReturn]],
   ['Are the names correct', [typed('y')]],
-  ['>', [kReturn]],  // the target score's pointers
+  ['Choose the score', [kReturn]],
 ];
 
 function kazootRoom(o, report) {
@@ -112,19 +112,20 @@ function kazootRoom(o, report) {
   // Strike the opening's keys as each screen shows what it waits for.
   function advance() {
     const text = textOf(devices[0].cells);
-    if (step < kOpening.length && text.includes(kOpening[step][0]) && now() - lastKeyAt > 150) {
-      if (step === 0 && text.includes('Press Return to see the credits')) return;
-      lastKeyAt = now();
-      for (const k of kOpening[step][1]) devices[0].ws.send(JSON.stringify({t: 'key', ...k}));
-      step += 1;
-    } else if (step === 0 && text.includes('Press Return to see the credits')) {
-      devices[0].ws.send(JSON.stringify({t: 'key', ...kSpace}));
-    } else if (step === 1 && !text.includes('Press 1, 2 or 3') && text.includes('Press any key') &&
-               now() - lastKeyAt > 150) {
-      lastKeyAt = now();  // the devotional picture after the credits
-      devices[0].ws.send(JSON.stringify({t: 'key', ...kSpace}));
-    }
     if (step === kOpening.length && text.includes("it's your roll")) ready = true;
+    if (ready || now() - lastKeyAt < 150) return;
+    const strike = (keys) => {
+      lastKeyAt = now();
+      for (const k of keys) devices[0].ws.send(JSON.stringify({t: 'key', ...k}));
+    };
+    if (text.includes('Press Return to see the credits')) {
+      strike([kSpace]);  // the credits, hurried through
+    } else if (step < kOpening.length && text.includes(kOpening[step][0])) {
+      strike(kOpening[step][1]);
+      step += 1;
+    } else if (step === 1 && text.includes('Press any key')) {
+      strike([kSpace]);  // the devotional picture after the credits
+    }
   }
   // A timer looks again, for screens that wait for time to pass (the credits).
   const poke = setInterval(() => { if (!ready && devices[0] && devices[0].cells[0] !== undefined) advance(); }, 200);
@@ -134,6 +135,7 @@ function kazootRoom(o, report) {
     flip = !flip;
     devices[0].ws.send(JSON.stringify({t: 'key', ...(flip ? kDown : kUp)}));
   };
+  room.describe = () => `step ${step}:\n` + textOf(devices[0].cells).replace(/(.{80})/g, '$1\n');
   room.bytes = () => devices.slice(1).reduce((s, d) => s + (d.ws._socket ? d.ws._socket.bytesRead : 0), 0);
   room.close = () => { clearInterval(poke); devices.forEach((d) => d.ws.terminate()); };
   connect(0, () => ({t: 'open'}));
@@ -271,6 +273,8 @@ function runWorker(o, first, count) {
       process.send({t: 'ready'});
     } else if (now() - started > o.readySeconds * 1000) {
       clearInterval(waitReady);
+      const stuck = rooms.find((r) => !r.ready() && r.describe);
+      if (stuck && process.env.KAZOOT_LOAD_DEBUG) console.error(stuck.describe());
       process.send({t: 'ready', short: count - ready, errors});
     }
   }, 100);
