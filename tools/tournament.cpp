@@ -2,6 +2,7 @@
 // without a console: win rates with 95 % intervals, points per turn, games a
 // second. See --help.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,8 @@ constexpr std::string_view kUsage =
     "              average, hard's turn, and the best threshold rule's\n"
     "  report      first, match hard easy, sweep and turn as one table, with exact\n"
     "              play's first seat and exact against hard up to 5000\n"
+    "  decide      how long hard's decisions take: the median and the slowest\n"
+    "              of every move of --games games of hard against hard\n"
     "  exact       the exact chances of a game of two (targets up to 2000): the\n"
     "              first seat's, their Bellman residual, the time and memory\n"
     "              they take, and --games games of exact play against itself\n"
@@ -53,6 +56,24 @@ constexpr std::string_view kUsage =
     "  --help           show this and exit\n"
     "\n"
     "Games alternate the first seat. Win rates carry 95 % Wilson intervals.\n";
+
+// A strategy that times each decision of another.
+class TimedStrategy : public Strategy {
+public:
+    explicit TimedStrategy(const Strategy& inner) : inner_(inner) {}
+    Move chooseMove(const GameView& view) const override {
+        const auto start = Clock::now();
+        const Move move = inner_.chooseMove(view);
+        microseconds_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return move;
+    }
+    std::string name() const override { return inner_.name(); }
+    std::vector<double>& microseconds() const { return microseconds_; }
+
+private:
+    const Strategy& inner_;
+    mutable std::vector<double> microseconds_;
+};
 
 // A fraction and its 95 % Wilson score interval.
 struct Rate {
@@ -92,16 +113,24 @@ public:
         auto& slot = cache_[houseRules];
         if (!slot) {
             const auto start = Clock::now();
-            slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules});
+            auto policy = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules}, false);
+            policy->finishGrid();
+            gridMs_[houseRules] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            while (!policy->computeSome(1 << 20)) {
+            }
             readyMs_[houseRules] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            slot = policy;
         }
         return slot;
     }
     double readyMs(bool houseRules) { return readyMs_[houseRules]; }
+    // The part of it the game waits for: the grid's values.
+    double gridMs(bool houseRules) { return gridMs_[houseRules]; }
 
 private:
     std::map<bool, std::shared_ptr<const HardPolicy>> cache_;
     std::map<bool, double> readyMs_;
+    std::map<bool, double> gridMs_;
 };
 
 // The exact values, worked out once per target and rule set.
@@ -322,6 +351,14 @@ int run(const Options& options) {
                 const MatchResult& r = timed.result;
                 std::printf("  first seat wins %s\n",
                             percent(wilson(r.winsFirstSeat[0] + r.winsFirstSeat[1], r.games)).c_str());
+            } else if (command == "decide") {
+                const TimedStrategy a(*hard), b(*hard);
+                playMatch(a, b, target, houseRules, options.games, options.seed);
+                std::vector<double>& times = a.microseconds();
+                times.insert(times.end(), b.microseconds().begin(), b.microseconds().end());
+                std::sort(times.begin(), times.end());
+                std::printf("  %zu decisions: median %.2f us, 99th percentile %.2f us, slowest %.2f us\n", times.size(),
+                            times[times.size() / 2], times[times.size() * 99 / 100], times.back());
             } else if (command == "sweep") {
                 const SweepSummary s = sweep(*hard, target, houseRules, options.games, options.seed, true);
                 std::printf("  hard beats %d of %d rules (interval above 50 %%); least often %s: %s\n", s.beaten,
@@ -374,7 +411,8 @@ int run(const Options& options) {
                 return 2;
             }
             if (!report)
-                std::printf("  policy ready in %.0f ms, %.1f MB\n", policies.readyMs(houseRules),
+                std::printf("  policy ready in %.0f ms (its grid in %.0f ms), %.1f MB\n", policies.readyMs(houseRules),
+                            policies.gridMs(houseRules),
                             static_cast<double>(policies.get(houseRules)->valueBytes()) / 1e6);
         }
     }
