@@ -137,8 +137,11 @@ private:
     void onConnect(beast::error_code error) {
         if (error) return end(error);
         if constexpr (kSecure) {
-            // The name the certificate must carry, sent for the server to pick it by.
-            if (SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), link_.host.c_str()) != 1) {
+            // The name the certificate must carry, sent for the server to pick it by
+            // (not an address: a name only, as TLS has it).
+            beast::error_code notAddress;
+            net::ip::make_address(link_.host, notAddress);
+            if (notAddress && SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), link_.host.c_str()) != 1) {
                 return end(beast::error_code(static_cast<int>(::ERR_get_error()), net::error::get_ssl_category()));
             }
             ws_.next_layer().set_verify_callback(ssl::host_name_verification(link_.host));

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -246,6 +250,101 @@ TEST_F(RoomClientTest, AServerThatIsNotThereIsSaidAtOnce) {
     ASSERT_TRUE(waitFor(client, all, [](const Collected& c) { return hasEvent(c, RoomEvent::Kind::lost); }));
     EXPECT_NE(all.events.back().text.find("cannot reach the room's server at 127.0.0.1:"), std::string::npos)
         << all.events.back().text;
+}
+
+// An https link: the connection goes over TLS, and the server's certificate
+// must be one the system's authorities vouch for, for the link's host.
+class RoomClientTlsTest : public RoomClientTest {
+protected:
+    void SetUp() override {
+        RoomClientTest::SetUp();
+        // A certificate for 127.0.0.1 that is its own authority.
+        const std::string command =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            (folder_ / "key.pem").string() + " -out " + (folder_ / "cert.pem").string() + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate with";
+        const char* before = std::getenv("SSL_CERT_FILE");
+        savedCertFile_ = before ? std::optional<std::string>(before) : std::nullopt;
+    }
+    void TearDown() override {
+        if (savedCertFile_)
+            ::setenv("SSL_CERT_FILE", savedCertFile_->c_str(), 1);
+        else
+            ::unsetenv("SSL_CERT_FILE");
+        RoomClientTest::TearDown();
+    }
+
+    // A TLS server on a free port that welcomes one device and sends it a screen.
+    void serveOnce(tcp::acceptor& acceptor, std::string& join, std::string& failure) {
+        try {
+            net::ssl::context tls(net::ssl::context::tls_server);
+            tls.use_certificate_chain_file((folder_ / "cert.pem").string());
+            tls.use_private_key_file((folder_ / "key.pem").string(), net::ssl::context::pem);
+            websocket::stream<beast::ssl_stream<tcp::socket>> ws(acceptor.accept(), tls);
+            ws.next_layer().handshake(net::ssl::stream_base::server);
+            ws.accept();
+            beast::flat_buffer buffer;
+            ws.read(buffer);
+            join = beast::buffers_to_string(buffer.data());
+            ws.text(true);
+            ws.write(net::buffer(welcome(kToken)));
+            std::string screen(1, '\1');
+            screen.append(2 * kCellCount, '\x41');
+            ws.binary(true);
+            ws.write(net::buffer(screen));
+            ws.read(buffer);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+
+    std::optional<std::string> savedCertFile_;
+};
+
+TEST_F(RoomClientTlsTest, AnHttpsLinkPlaysOverTlsWithTheCertificateChecked) {
+    net::io_context io;
+    tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
+    const std::string link =
+        "https://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/?room=" + kRoom;
+    std::string join, failure;
+    std::thread server([&] { serveOnce(acceptor, join, failure); });
+    ::setenv("SSL_CERT_FILE", (folder_ / "cert.pem").c_str(), 1);
+    {
+        RoomClient client(*parseRoomLink(link).link, SeatWish{}, SeatTokens(folder_));
+        Collected all;
+        // Not ASSERT: the server's thread is joined below whatever happens.
+        if (waitFor(client, all, [](const Collected& c) { return c.screen.has_value(); })) {
+            EXPECT_EQ((*all.screen)[0], 0x4141);
+        } else {
+            ADD_FAILURE() << "no screen over TLS: " << failure;
+        }
+    }
+    server.join();
+    EXPECT_EQ(join, R"({"t":"join","room":")" + kRoom + R"("})") << failure;
+}
+
+TEST_F(RoomClientTlsTest, AServerWhoseCertificateNoAuthorityVouchesForIsRefused) {
+    net::io_context io;
+    tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
+    const std::string link =
+        "https://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/?room=" + kRoom;
+    std::string join, failure;
+    std::thread server([&] { serveOnce(acceptor, join, failure); });
+    std::ofstream(folder_ / "none.pem") << "";
+    ::setenv("SSL_CERT_FILE", (folder_ / "none.pem").c_str(), 1);
+    {
+        RoomClient client(*parseRoomLink(link).link, SeatWish{}, SeatTokens(folder_));
+        Collected all;
+        if (waitFor(client, all, [](const Collected& c) { return hasEvent(c, RoomEvent::Kind::lost); })) {
+            EXPECT_NE(all.events.back().text.find("certificate verify failed"), std::string::npos)
+                << all.events.back().text;
+        } else {
+            ADD_FAILURE() << "the unchecked server was not refused";
+        }
+    }
+    server.join();
+    EXPECT_EQ(join, "") << "the seat's join went to a server not checked";
 }
 
 }  // namespace
