@@ -44,6 +44,8 @@ constexpr std::int32_t kStep = 50;  // every score is a multiple of 50
 constexpr int kSpots = kSpotCount;
 constexpr double kNever = -1.0;     // below any chance: a move that is not there
 constexpr double kSettled = 1e-13;  // the fresh-table values have settled when no equation is off by more
+// A pair's values are kept as 32-bit floats (7 digits): settled enough then.
+constexpr double kPairSettled = 1e-9;
 constexpr int kMostNewtonRounds = 60;
 constexpr double kCapSettled = 1e-10;  // the row of the largest running total is settled more loosely
 constexpr int kMostCapSweeps = 400;
@@ -439,7 +441,9 @@ void ExactPlay::solveGroup(int m, int o, int s) {
     for (std::size_t x = 0; x < 2; ++x) cur[x].assign(static_cast<std::size_t>(runs[x]) * kSpots, D{0.5, 0, 0});
     std::vector<double> chances;
     std::vector<D> options;
+    // A start for Newton's steps: the pairs one point above, worked out already.
     std::array<double, 2> fresh = lastFresh_;
+    if (o + 1 < target_) fresh = {freshAt(m, o + 1, s), freshAt(o + 1, m, 1 - s)};
     for (int round = 0; round < kMostNewtonRounds; ++round) {
         ++newtonRounds_;
         std::array<D, 2> phi;
@@ -498,7 +502,7 @@ void ExactPlay::solveGroup(int m, int o, int s) {
             phi[x] = at(0, kFreshSpot);
         }
         const double off0 = phi[0].v - fresh[0], off1 = phi[1].v - fresh[1];
-        if (std::max(std::abs(off0), std::abs(off1)) < kSettled) break;
+        if (std::max(std::abs(off0), std::abs(off1)) < kPairSettled) break;
         // Newton's step on phi(F) - F = 0.
         const double j00 = phi[0].a - 1, j01 = phi[0].b, j10 = phi[1].a, j11 = phi[1].b - 1;
         const double det = j00 * j11 - j01 * j10;
