@@ -32,8 +32,9 @@ int scanHistoryFile(const StoreFolders& folders, const std::function<void(const 
         return 1;
     }
     if (scan->damaged > 0 || scan->laterVersion > 0) {
-        std::fprintf(stderr, "kazoot: %ld line%s of %s could not be read and %s left as they are", scan->damaged,
-                     scan->damaged == 1 ? "" : "s", file.c_str(), scan->damaged == 1 ? "is" : "are");
+        std::fprintf(stderr, "kazoot: %ld line%s of %s could not be read and %s", scan->damaged,
+                     scan->damaged == 1 ? "" : "s", file.c_str(),
+                     scan->damaged == 1 ? "is left as it is" : "are left as they are");
         if (scan->laterVersion > 0) std::fprintf(stderr, "; %ld more from a later version", scan->laterVersion);
         std::fputs(".\n", stderr);
     }

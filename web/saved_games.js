@@ -276,7 +276,8 @@ const kazootSavedGames = (() => {
       const skipped = document.createElement("p");
       skipped.id = "history-unreadable";
       skipped.textContent = unreadable + (unreadable === 1 ? " line" : " lines") +
-          " of the history could not be read and " + (unreadable === 1 ? "is" : "are") + " left as they are.";
+          " of the history could not be read and " +
+          (unreadable === 1 ? "is left as it is." : "are left as they are.");
       section.append(skipped);
     }
     section.hidden = section.children.length <= 1 && !message.textContent;
