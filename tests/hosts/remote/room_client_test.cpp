@@ -212,6 +212,32 @@ TEST_F(RoomClientTest, ClaimsTheSeatOfTheNameAskedForAndKeepsItsToken) {
     EXPECT_EQ(tokens.find(kRoom), kLater);
 }
 
+TEST_F(RoomClientTest, AWatcherSendsNoKeysAndKeepsNoToken) {
+    std::string first, next;
+    StandInServer server({[&](Socket& ws) {
+        first = readText(ws);
+        sendText(
+            ws, R"({"t":"welcome","room":"","watch":")" + kRoom + R"(","token":")" + kToken + R"(","role":"watcher"})");
+        sendScreen(ws, 0x0741);
+        try {
+            next = readText(ws);  // the close, when the client goes: no key before it
+        } catch (const std::exception&) {
+        }
+    }});
+    std::string link = server.link();
+    link.replace(link.find("?room="), 6, "?watch=");
+    {
+        RoomClient client(*parseRoomLink(link).link, SeatWish{}, SeatTokens(folder_));
+        Collected all;
+        ASSERT_TRUE(waitFor(client, all, [](const Collected& c) { return c.screen.has_value(); }));
+        client.sendKey(HostKey{false, 13});
+        client.sendKey(HostKey{false, '1'});
+    }
+    EXPECT_EQ(first, R"({"t":"watch","watch":")" + kRoom + R"("})");
+    EXPECT_EQ(next, "");
+    EXPECT_FALSE(SeatTokens(folder_).find(kRoom));
+}
+
 TEST_F(RoomClientTest, AStaleTokenIsForgottenAndAMissingRoomEndsIt) {
     std::string second, third;
     StandInServer server({
