@@ -70,6 +70,11 @@ HardPolicy& policyOfRun(bool houseRules) {
 
 bool prepareHardPolicy(bool houseRules, int pairs) { return policyOfRun(houseRules).computeSome(pairs); }
 
+bool prepareHardGrid(bool houseRules, int pairs) {
+    HardPolicy& policy = policyOfRun(houseRules);
+    return policy.gridReady() || (policy.computeSome(pairs), policy.gridReady());
+}
+
 std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules) {
     HardPolicy& policy = policyOfRun(houseRules);
     // The grid serves every target at once; the exact values for small ones

@@ -35,6 +35,11 @@ std::shared_ptr<const HardPolicy> sharedHardPolicy(bool houseRules);
 // worth, in the Console's idle time); true once they are all there.
 bool prepareHardPolicy(bool houseRules, int pairs = 2);
 
+// The same for the grid's values alone, which serve every target (a server
+// whose rooms' stand-in plays by them need not spend the exact values' time
+// and memory); true once the grid is there.
+bool prepareHardGrid(bool houseRules, int pairs = 2);
+
 // The strategy of a computer seat (none for a person).
 std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules);
 

@@ -34,12 +34,13 @@ std::filesystem::path executablePath() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-// Work out the hard player's values a slice at a time between the io
+// Work out the hard player's grid a slice at a time between the io
 // context's other work, so that the first stand-in or F3 does not stall
-// every room for a second.
+// every room for a second. The exact values for small targets are left to
+// a room whose game seats a hard player (its idle work).
 void prepareHardPlayer(boost::asio::io_context& io, bool houseRules) {
     boost::asio::post(io, [&io, houseRules] {
-        if (!kazoot::prepareHardPolicy(houseRules, 4)) prepareHardPlayer(io, houseRules);
+        if (!kazoot::prepareHardGrid(houseRules, 4)) prepareHardPlayer(io, houseRules);
     });
 }
 
