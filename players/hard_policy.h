@@ -75,6 +75,8 @@ public:
     double freshTableChance(std::int32_t mine, std::int32_t theirs, std::int32_t target) const;
 
     const HardPolicySettings& settings() const { return settings_; }
+    // The exact values for small targets (null without them).
+    const ExactPlay* exactPlay() const { return exact_.get(); }
     // The memory the values take.
     std::size_t valueBytes() const;
 

@@ -136,19 +136,20 @@ TEST(ExactPlay, HardMakesTheBestMoveWhereAWrongOneCostsMuch) {
         {"a tie wins for the first seat, to 5000", false, {4600, 5000}, 0, 5000, leftTable(3, 400), false, roll},
         {"a tie loses for the second seat", false, {1000, 600}, 1, 1000, leftTable(3, 400), false, pass},
     };
-    std::shared_ptr<const ExactPlay> exact[2];
+    // Hard's own exact values for games to 1000 judge the moves; at 5000 hard
+    // plays by its grid.
     std::shared_ptr<const HardPolicy> hard[2];
     for (const Case& c : cases) {
         const int rules = c.houseRules ? 1 : 0;
-        if (!exact[rules]) {
-            exact[rules] = std::make_shared<ExactPlay>(
-                ExactPlaySettings{.target = 1000, .houseRules = c.houseRules, .marginPoints = 1000});
+        if (!hard[rules]) {
             hard[rules] =
                 std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = c.houseRules, .exactTarget = 1000});
         }
+        const ExactPlay* exact = hard[rules]->exactPlay();
+        ASSERT_NE(exact, nullptr);
         const GameView view = viewOf(c.totals, c.seat, c.target, c.table, c.rolled, c.houseRules);
         double best = -1, wrong = -1;
-        const std::vector<ExactPlay::MoveValue> values = exact[rules]->moveValues(view);
+        const std::vector<ExactPlay::MoveValue> values = exact->moveValues(view);
         for (const auto& value : values) best = std::max(best, value.chance);
         for (const auto& value : values) {
             if (value.move == c.wrong) wrong = value.chance;

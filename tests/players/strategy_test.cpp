@@ -68,16 +68,15 @@ TEST(EasyStrategy, PlaysLikeACasualPlayer) {
     }
 }
 
-// The hard player's values under each rule set, worked out when first needed
-// (each test runs in a process of its own); exact values for games to 1000,
-// the grid's beyond.
+// The hard player's grid values under each rule set, worked out when first
+// needed (each test runs in a process of its own); its exact values for small
+// targets are tested with exact play (exact_play_test.cpp).
 class HardStrategyTest : public ::testing::Test {
 protected:
     static std::shared_ptr<const HardPolicy> policy(bool houseRules) {
         static std::shared_ptr<const HardPolicy> policies[2];
         auto& slot = policies[houseRules ? 1 : 0];
-        if (!slot)
-            slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules, .exactTarget = 1000});
+        if (!slot) slot = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules, .exactTarget = 0});
         return slot;
     }
     static Move choose(bool houseRules, GameView view) {
@@ -131,14 +130,11 @@ TEST_F(HardStrategyTest, ChoosesOnlyLegalMovesThroughWholeGames) {
     const auto easy = makeEasyStrategy();
     for (const bool house : {false, true}) {
         const HardStrategy hard(policy(house));
-        // playMatch stops with an exception on an illegal move. To 1000 hard
-        // plays by exact values, to 2000 by the grid's.
-        for (const std::int32_t target : {1000, 2000}) {
-            const MatchResult result = playMatch(hard, *easy, target, house, 200, 5);
-            EXPECT_EQ(result.stopped, 0) << "house " << house << ", target " << target;
-            EXPECT_EQ(result.wins[0] + result.wins[1], 200) << "house " << house << ", target " << target;
-            EXPECT_GT(result.wins[0], result.wins[1]) << "house " << house << ", target " << target;
-        }
+        // playMatch stops with an exception on an illegal move.
+        const MatchResult result = playMatch(hard, *easy, 2000, house, 200, 5);
+        EXPECT_EQ(result.stopped, 0) << "house " << house;
+        EXPECT_EQ(result.wins[0] + result.wins[1], 200) << "house " << house;
+        EXPECT_GT(result.wins[0], result.wins[1]) << "house " << house;
     }
 }
 
