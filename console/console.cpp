@@ -207,16 +207,13 @@ void Console::tabTo(int n) {
 void Console::present() { host_.present(grid_); }
 
 // Every key the game reads comes through here: the keyboard's, or while a
-// key source plays, the source's and the keyboard's quit answers.
+// key source plays, the source's and the keyboard's keys it lets through.
 std::optional<HostKey> Console::takeKey() {
     if (keySource_ == nullptr) return host_.pollKey();
     while (const std::optional<HostKey> key = host_.pollKey()) {
-        if (!key->extended && (key->code == 'q' || key->code == 'c')) return key;
+        if (keySource_->letsThrough(*key)) return key;
     }
-    const std::string struck = keySource_->strike(host_.clock().steadySeconds());
-    if (struck.empty()) return std::nullopt;
-    if (struck[0] == '\0' && struck.size() > 1) return HostKey{true, static_cast<std::uint8_t>(struck[1])};
-    return HostKey{false, static_cast<std::uint8_t>(struck[0])};
+    return keySource_->strike(host_.clock().steadySeconds());
 }
 
 // A wait of `seconds` cut to the key source's next key, if one plays.
@@ -225,10 +222,7 @@ double Console::idleLimit(double seconds) {
     return std::min(seconds, std::max(0.0, keySource_->nextStrikeAt() - host_.clock().steadySeconds()));
 }
 
-std::string Console::readKey() {
-    const std::optional<HostKey> key = takeKey();
-    return key ? key->keyString() : std::string{};
-}
+std::optional<HostKey> Console::readKey() { return takeKey(); }
 
 // One slice of the idle work, if there is any, then the host's turn; false
 // when there was none to do.
@@ -239,17 +233,17 @@ bool Console::runIdleWork() {
     return true;
 }
 
-std::string Console::waitForKey() {
+HostKey Console::waitForKey() {
     for (;;) {
-        if (const std::optional<HostKey> key = takeKey()) return key->keyString();
+        if (const std::optional<HostKey> key = takeKey()) return *key;
         present();
         if (runIdleWork()) continue;
         host_.idle(idleLimit(kForever));
     }
 }
 
-std::string Console::waitForKeyUntil(float start, float end) {
-    if (const std::optional<HostKey> key = takeKey()) return key->keyString();
+std::optional<HostKey> Console::waitForKeyUntil(float start, float end) {
+    if (const std::optional<HostKey> key = takeKey()) return key;
     present();
     const double left = secondsUntilClockReads(start, end);
     if (left > 0 && !runIdleWork()) host_.idle(idleLimit(left));
@@ -380,7 +374,7 @@ void Console::fatalError(std::string_view text, FaultPlace place, std::string de
     printText("", Ending::lineEnd);
     printText("Hit any key to return to system", Ending::stay);
     delay(kFatalPauseSeconds);
-    while (!readKey().empty()) {
+    while (readKey()) {
     }
     waitForKey();
     printText("", Ending::lineEnd);

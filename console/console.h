@@ -88,19 +88,20 @@ public:
 
     // --- keys, time, pauses ----------------------------------------------------
 
-    // Keys come as key strings: one character for an ordinary key, NUL and
-    // the scan code for an extended key. Each of the three calls says how
-    // long it may wait; the two that wait show the grid first.
+    // Keys come as the host delivered them (HostKey: an ordinary key's code,
+    // or an extended key's scan code; named in console/pc_keys.h). Each of
+    // the three calls says how long it may wait; the two that wait show the
+    // grid first.
 
-    // The oldest key waiting, or "" when there is none. Never waits.
-    std::string readKey();
+    // The oldest key waiting, or none. Never waits.
+    std::optional<HostKey> readKey();
     // The oldest key; with none waiting, sleeps until one comes.
-    std::string waitForKey();
+    HostKey waitForKey();
     // The oldest key; with none waiting, sleeps until one comes or the time
     // of day (read as timeOfDay reads it, a reading below `start` taken a day
-    // later) first reaches `end`, and then gives "" if no key came: how a
+    // later) first reaches `end`, and then gives none if no key came: how a
     // timed pause waits.
-    std::string waitForKeyUntil(float start, float end);
+    std::optional<HostKey> waitForKeyUntil(float start, float end);
     // Seconds since midnight with hundredths, single precision.
     float timeOfDay();
     // Show the grid and hold the program for `seconds` without reading keys
@@ -111,8 +112,9 @@ public:
 
     // Take the game's keys from `source` (a computer player's turn) until
     // set back to null. Meanwhile the keyboard's keys are read and dropped,
-    // except "q" and "c", so a person can still quit (Ctrl+C and the host's
-    // own ways out stay the host's). The source is not owned.
+    // but for those the source lets through (the play field's quit keys, so
+    // a person can still quit; Ctrl+C and the host's own ways out stay the
+    // host's). The source is not owned.
     void setKeySource(KeySource* source) { keySource_ = source; }
     KeySource* keySource() const { return keySource_; }
 

@@ -26,10 +26,6 @@ struct HostKey {
     bool extended = false;
     std::uint8_t code = 0;
 
-    // The key string of the console: one character, or NUL and the scan code.
-    std::string keyString() const {
-        return extended ? std::string{'\0', static_cast<char>(code)} : std::string(1, static_cast<char>(code));
-    }
     friend bool operator==(const HostKey&, const HostKey&) = default;
 };
 

@@ -34,6 +34,12 @@ inline constexpr std::uint8_t enter = 13;  // Return
 inline constexpr std::uint8_t escape = 27;
 }  // namespace ascii
 
+// The ordinary key that gives the character `c` (its ASCII code).
+constexpr HostKey ordinaryKey(char c) { return HostKey{false, static_cast<std::uint8_t>(c)}; }
+
+// The extended key of a scan code.
+constexpr HostKey extendedKey(std::uint8_t scanCode) { return HostKey{true, scanCode}; }
+
 // A key of a PC keyboard that is neither a typed character nor a control
 // code, as a host sees it before it becomes the PC's key.
 enum class PcKeyName {

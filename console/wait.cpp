@@ -1,5 +1,7 @@
 #include "console/wait.h"
 
+#include "console/pc_keys.h"
+
 namespace kazoot {
 
 // Pause on the time of day, looking at the clock before the keyboard; with
@@ -12,8 +14,7 @@ bool WAIT(Console& console, float& seconds) {
         float now = console.timeOfDay();
         if (now < start) now += 86400.0f;  // midnight has passed
         if (now >= end) return false;
-        const std::string key = console.waitForKeyUntil(start, end);
-        if (key == "\x1b") return true;
+        if (console.waitForKeyUntil(start, end) == ordinaryKey(ascii::escape)) return true;
     }
 }
 

@@ -25,16 +25,16 @@ FieldPointers stepArrow(FieldPointers p, int step) {
 
 }  // namespace
 
-// The commands by the whole key, the arrows by its last character.
-FieldKey judgeFieldKey(std::string_view key, FieldPointers pointers) {
-    if (key == "q") return {FieldCommand::askQuit, pointers};
-    if (key == "i") return {FieldCommand::instructions, pointers};
-    if (key == "p") return {FieldCommand::points, pointers};
-    if (key == "o") return {FieldCommand::odds, pointers};
-    if (key == "\r") return {FieldCommand::carryOut, pointers};
-    if (key == " ") return {FieldCommand::setAside, pointers};
-    if (key.empty()) return {FieldCommand::none, pointers};
-    switch (static_cast<std::uint8_t>(key.back())) {
+// The commands by the whole key, the arrows by its code.
+FieldKey judgeFieldKey(const std::optional<HostKey>& key, FieldPointers pointers) {
+    if (!key) return {FieldCommand::none, pointers};
+    if (key == ordinaryKey('q')) return {FieldCommand::askQuit, pointers};
+    if (key == ordinaryKey('i')) return {FieldCommand::instructions, pointers};
+    if (key == ordinaryKey('p')) return {FieldCommand::points, pointers};
+    if (key == ordinaryKey('o')) return {FieldCommand::odds, pointers};
+    if (key == ordinaryKey(ascii::enter)) return {FieldCommand::carryOut, pointers};
+    if (key == ordinaryKey(' ')) return {FieldCommand::setAside, pointers};
+    switch (key->code) {
         case scan::right: return {FieldCommand::moveMarker, stepMarker(pointers, +1)};
         case scan::left: return {FieldCommand::moveMarker, stepMarker(pointers, -1)};
         case scan::up: return {FieldCommand::moveArrow, stepArrow(pointers, -1)};
@@ -44,10 +44,13 @@ FieldKey judgeFieldKey(std::string_view key, FieldPointers pointers) {
 }
 
 // Only the lower-case "q" and "c" answer.
-QuitAnswer judgeQuitAnswer(std::string_view key) {
-    if (key == "q") return QuitAnswer::quit;
-    if (key == "c") return QuitAnswer::playOn;
+QuitAnswer judgeQuitAnswer(const HostKey& key) {
+    if (key == ordinaryKey('q')) return QuitAnswer::quit;
+    if (key == ordinaryKey('c')) return QuitAnswer::playOn;
     return QuitAnswer::keepAsking;
 }
+
+// "q" asks, "q" or "c" answers.
+bool personMayPressInComputersTurn(const HostKey& key) { return judgeQuitAnswer(key) != QuitAnswer::keepAsking; }
 
 }  // namespace kazoot

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <optional>
+
+#include "console/host.h"
 
 namespace kazoot {
 
@@ -34,11 +36,11 @@ struct FieldKey {
     friend bool operator==(const FieldKey&, const FieldKey&) = default;
 };
 
-// Judge a key string of the play field. The command letters count in lower
-// case only; the arrows are judged by the last character of the key, so a
-// plain capital H, P, K or M moves like Up, Down, Left or Right. The marker
-// stops at dice 1 and 5, the arrow at options 1 and 3.
-FieldKey judgeFieldKey(std::string_view key, FieldPointers pointers);
+// Judge a key of the play field (none: no key was waiting). The command
+// letters count in lower case only; the arrows are judged by the key's code
+// alone, so a plain capital H, P, K or M moves like Up, Down, Left or Right.
+// The marker stops at dice 1 and 5, the arrow at options 1 and 3.
+FieldKey judgeFieldKey(const std::optional<HostKey>& key, FieldPointers pointers);
 
 // What a key does while "Press Q again to Quit!" is shown.
 enum class QuitAnswer {
@@ -47,7 +49,11 @@ enum class QuitAnswer {
     playOn,      // "c": the prompt goes and play goes on
 };
 
-// Judge a key string at the quit prompt.
-QuitAnswer judgeQuitAnswer(std::string_view key);
+// Judge a key at the quit prompt.
+QuitAnswer judgeQuitAnswer(const HostKey& key);
+
+// Whether a person's key gets through during a computer player's turn: the
+// quit key and the quit prompt's answers, so a person can always quit.
+bool personMayPressInComputersTurn(const HostKey& key);
 
 }  // namespace kazoot

@@ -66,12 +66,11 @@ void openHelpWindow(Console& console, const HelpWindow& window) {
 }
 
 // "q" was struck: ask again; true when the player quits, false on "c".
-bool confirmQuit(Console& console, GameState& state, TurnState& turn) {
+bool confirmQuit(Console& console, GameState& state) {
     console.beep();
     printAt(console, kQuitRow, kQuitColumn, kQuitPrompt, yellow, blue);
     for (QuitAnswer answer = QuitAnswer::keepAsking; answer != QuitAnswer::playOn;) {
-        turn.lastKey = console.waitForKey();
-        answer = judgeQuitAnswer(turn.lastKey);
+        answer = judgeQuitAnswer(console.waitForKey());
         if (answer == QuitAnswer::quit) return true;
     }
     blanksAt(console, kQuitRow, kQuitColumn, static_cast<int>(kQuitPrompt.size()), yellow, blue);
@@ -137,12 +136,12 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn, GameObserv
     // The first key is taken without waiting, so that a player who reached the
     // target is announced as the turn comes back to them; then each key is
     // waited for.
-    for (turn.lastKey = console.readKey();; turn.lastKey = console.waitForKey()) {
-        const FieldKey key = judgeFieldKey(turn.lastKey, pointersOf(state));
+    for (std::optional<HostKey> struck = console.readKey();; struck = console.waitForKey()) {
+        const FieldKey key = judgeFieldKey(struck, pointersOf(state));
         switch (key.command) {
             case FieldCommand::none: break;
             case FieldCommand::askQuit:
-                if (confirmQuit(console, state, turn)) return TurnEnd::quit;
+                if (confirmQuit(console, state)) return TurnEnd::quit;
                 break;
             case FieldCommand::instructions: openHelpWindow(console, kInstructionsWindow); break;
             case FieldCommand::points: openHelpWindow(console, kPointsWindow); break;
@@ -191,7 +190,8 @@ GameEnd playTurns(Console& console, GameState& state, TurnState& turn, GameObser
         std::unique_ptr<Strategy> strategy = strategyFor(state.seatPlayer(seat), state.houseRules);
         computers.push_back(
             strategy ? std::make_unique<ComputerSeat>(state, turn, std::move(strategy),
-                                                      state.instantComputer ? kInstantKeySeconds : kComputerKeySeconds)
+                                                      state.instantComputer ? kInstantKeySeconds : kComputerKeySeconds,
+                                                      personMayPressInComputersTurn)
                      : nullptr);
     }
     const KeyboardBack keyboardBack(console);

@@ -13,7 +13,6 @@ namespace kazoot {
 
 namespace {
 
-constexpr std::string_view kReturn = "\r";      // the key that ends the field
 constexpr std::string_view kStepBack = "\x1d";  // code 29 printed moves the cursor one column left
 constexpr int kFieldForeground = white;
 constexpr int kFieldBackground = blue;
@@ -27,7 +26,7 @@ std::string rest(const EditorField& field) {
 }
 
 // An extended key, by its scan code.
-EditorKey extendedKey(EditorField field, std::uint8_t scanCode) {
+EditorKey movedByExtendedKey(EditorField field, std::uint8_t scanCode) {
     EditorKey step{.field = std::move(field)};
     EditorField& f = step.field;
     switch (scanCode) {
@@ -93,18 +92,12 @@ EditorKey typedCharacter(EditorField field, char ch) {
 }  // namespace
 
 // One key's effect on the field.
-EditorKey editorKey(EditorField field, std::string_view key) {
-    if (key == kReturn) return {.field = std::move(field), .done = true};
-    if (key.empty()) return {.field = std::move(field)};
-    if (key[0] == '\0') {
-        // An extended key; a lone NUL without a scan code means nothing.
-        if (key.size() > 1) return extendedKey(std::move(field), static_cast<std::uint8_t>(key[1]));
-        return {.field = std::move(field)};
-    }
-    if (key.size() == 1 && key[0] == ascii::backspace) return backspace(std::move(field));
-    if (key.size() == 1 && !actsWhenPrinted(static_cast<unsigned char>(key[0]))) {
-        return typedCharacter(std::move(field), key[0]);
-    }
+EditorKey editorKey(EditorField field, const HostKey& key) {
+    if (key.extended) return movedByExtendedKey(std::move(field), key.code);
+    if (key.code == ascii::enter) return {.field = std::move(field), .done = true};
+    if (key.code == 0) return {.field = std::move(field)};  // a NUL without a scan code means nothing
+    if (key.code == ascii::backspace) return backspace(std::move(field));
+    if (!actsWhenPrinted(key.code)) return typedCharacter(std::move(field), static_cast<char>(key.code));
     return {.field = std::move(field)};
 }
 
@@ -118,7 +111,7 @@ void editLine(Console& console, std::string& text, int maxLength, const FieldFil
     const int startColumn = console.cursorColumn();
 
     for (;;) {
-        const std::string key = console.waitForKey();
+        const HostKey key = console.waitForKey();
         if (fill) {
             if (std::optional<std::string> filled = fill(key)) {
                 // The whole field anew, as if typed into an empty one.

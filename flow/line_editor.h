@@ -34,14 +34,14 @@ struct EditorKey {
     friend bool operator==(const EditorKey&, const EditorKey&) = default;
 };
 
-// Judge a key string in the editor: the arrows move (Right at most one past
+// Judge a key in the editor: the arrows move (Right at most one past
 // the end), Insert switches between overwriting and inserting, Delete and
 // Backspace remove and close the gap, a typed character overwrites or
 // inserts; extended keys count by their scan code, so a capital H, K, M or P
 // is a letter here. Codes that act when printed (bell, tab, the line ends,
 // home, form feed and the cursor moves) would scramble the field and every
 // screen that prints the text later, so they are not taken.
-EditorKey editorKey(EditorField field, std::string_view key);
+EditorKey editorKey(EditorField field, const HostKey& key);
 
 // The one-line editor of player entry. The caller places the cursor where the
 // field starts and sets its colours. The text starts empty and may grow to
@@ -52,7 +52,7 @@ void editLine(Console& console, std::string& text, int maxLength);
 
 // A key the editor would otherwise ignore turned into a whole new text for
 // the field (nothing: the editor judges the key as usual).
-using FieldFill = std::function<std::optional<std::string>(std::string_view key)>;
+using FieldFill = std::function<std::optional<std::string>(const HostKey& key)>;
 
 // editLine, where `fill` may first take a key and replace the field with the
 // text it gives, drawn as if typed (player entry's computer seats).

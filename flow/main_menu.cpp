@@ -2,6 +2,7 @@
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "flow/player_entry.h"
 #include "info/mail_in_form.h"
 
@@ -22,14 +23,14 @@ void mainMenu(Console& console, GameState& state, GameObserver& observer) {
         console.clearScreen();
         loadImage(console, "menu.dat");
         for (bool chosen = false; !chosen;) {
-            const std::string key = console.waitForKey();
-            if (key == "1") {
+            const HostKey key = console.waitForKey();
+            if (key == ordinaryKey('1')) {
                 enterPlayers(console, state, observer);
                 chosen = true;
-            } else if (key == "3") {
+            } else if (key == ordinaryKey('3')) {
                 showMailInForm(console);
                 chosen = true;
-            } else if (key == "2") {
+            } else if (key == ordinaryKey('2')) {
                 console.clearScreen();
                 console.setColor(white, black);  // bright white on black, as the system is left
                 console.clearScreen();

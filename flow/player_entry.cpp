@@ -8,6 +8,7 @@
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "console/region.h"
 #include "console/wait.h"
 #include "console/window.h"
@@ -85,7 +86,7 @@ void askNames(Console& console, GameState& state, int count) {
         console.printText("Player ", Ending::stay);
         console.printNumber(i + 1, Ending::stay);
         console.printText(" ==> ", Ending::stay);
-        const FieldFill computerSeat = [&console, &state, i](std::string_view key) -> std::optional<std::string> {
+        const FieldFill computerSeat = [&console, &state, i](const HostKey& key) -> std::optional<std::string> {
             const std::optional<SeatPlayer> level = computerKey(key);
             if (!level) return std::nullopt;
             state.seatPlayers[static_cast<std::size_t>(i)] = *level;
@@ -114,9 +115,9 @@ bool namesConfirmed(Console& console, SaveBuffer& under) {
     console.setColor(white, black);
     console.printText("Are the names correct (Y/N)", Ending::stay);
     for (;;) {
-        const std::string key = console.waitForKey();
-        if (key == "y" || key == "Y") return true;
-        if (key == "n" || key == "N") return false;
+        const HostKey key = console.waitForKey();
+        if (key == ordinaryKey('y') || key == ordinaryKey('Y')) return true;
+        if (key == ordinaryKey('n') || key == ordinaryKey('N')) return false;
     }
 }
 
@@ -131,10 +132,9 @@ void showAnswer(Console& console, const char* answer, float seconds) {
 }  // namespace
 
 // The computer level a key of the name field asks for: F2 easy, F3 hard.
-std::optional<SeatPlayer> computerKey(std::string_view key) {
-    if (key.size() != 2 || key[0] != '\0') return std::nullopt;
-    if (static_cast<std::uint8_t>(key[1]) == kEasyKey) return SeatPlayer::easyComputer;
-    if (static_cast<std::uint8_t>(key[1]) == kHardKey) return SeatPlayer::hardComputer;
+std::optional<SeatPlayer> computerKey(const HostKey& key) {
+    if (key == extendedKey(kEasyKey)) return SeatPlayer::easyComputer;
+    if (key == extendedKey(kHardKey)) return SeatPlayer::hardComputer;
     return std::nullopt;
 }
 

@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kEasyKey = 60;  // F2's scan code
 inline constexpr std::uint8_t kHardKey = 61;  // F3's scan code
 
 // The computer level a key of a name field asks for, if it is F2 or F3.
-std::optional<SeatPlayer> computerKey(std::string_view key);
+std::optional<SeatPlayer> computerKey(const HostKey& key);
 
 // The first computer name of the level that no seat but `seat` has.
 std::string unusedComputerName(const GameState& state, SeatPlayer level, int seat);

@@ -34,10 +34,9 @@ void drawPointers(Console& console, int row, int foreground) {
 }  // namespace
 
 // Return accepts, Up and Down move within the ten rows.
-TargetKey judgeTargetKey(std::string_view key, int choice) {
-    if (key == "\r") return {TargetAction::accept, choice};
-    if (key.empty()) return {TargetAction::ignore, choice};
-    switch (static_cast<std::uint8_t>(key.back())) {
+TargetKey judgeTargetKey(const HostKey& key, int choice) {
+    if (key == ordinaryKey(ascii::enter)) return {TargetAction::accept, choice};
+    switch (key.code) {
         case scan::up: return {TargetAction::move, std::max(choice - 1, 1)};
         case scan::down: return {TargetAction::move, std::min(choice + 1, kTargetChoices)};
         default: return {TargetAction::ignore, choice};

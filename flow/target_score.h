@@ -24,10 +24,10 @@ struct TargetKey {
     friend bool operator==(const TargetKey&, const TargetKey&) = default;
 };
 
-// Judge a key string of the "how high" screen at `choice`. Up and Down are
-// judged by the last character of the key, so a plain capital H or P moves
-// the pointers too; they stop at the first and the last row.
-TargetKey judgeTargetKey(std::string_view key, int choice);
+// Judge a key of the "how high" screen at `choice`. Up and Down are judged
+// by the key's code alone, so a plain capital H or P moves the pointers too;
+// they stop at the first and the last row.
+TargetKey judgeTargetKey(const HostKey& key, int choice);
 
 // The "how high" screen: pointers beside one of the ten rows, moved with Up
 // and Down, accepted with Return. Writes the chosen 1000-10000 into

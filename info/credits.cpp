@@ -1,6 +1,7 @@
 #include "info/credits.h"
 
 #include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "console/wait.h"
 #include "info/credits_list.h"
 
@@ -23,9 +24,9 @@ float askPace(Console& console) {
     console.setCursor(11, 25);
     console.printText("Press Space Bar to go on.", Ending::lineEnd);
     for (;;) {
-        const std::string key = console.waitForKey();
-        if (key == "\r") return kReadablePauseSeconds;
-        if (key == " ") return kFastPauseSeconds;
+        const HostKey key = console.waitForKey();
+        if (key == ordinaryKey(ascii::enter)) return kReadablePauseSeconds;
+        if (key == ordinaryKey(' ')) return kFastPauseSeconds;
     }
 }
 

@@ -89,13 +89,12 @@ void showView(Console& console, int topLine) {
 
 }  // namespace
 
-// Judge a key by its last character; only the single "c" closes.
-ViewerMove judgeViewerKey(std::string_view key, int topLine) {
-    if (key == "c") return {ViewerAction::close, topLine};
-    if (key.empty()) return {ViewerAction::ignore, topLine};
-    // Judged by the scan code of the last character, so the capitals of the
-    // same codes ("H", "P", "G", "O", "I", "Q") act alike.
-    switch (static_cast<std::uint8_t>(key.back())) {
+// Judge a key by its code; only the ordinary "c" closes.
+ViewerMove judgeViewerKey(const HostKey& key, int topLine) {
+    if (key == ordinaryKey('c')) return {ViewerAction::close, topLine};
+    // Judged by the code alone, so the capitals of the scan codes ("H", "P",
+    // "G", "O", "I", "Q") act alike.
+    switch (key.code) {
         case scan::down:
             if (topLine < kInstructionLastTop) return {ViewerAction::show, topLine + 1};
             break;

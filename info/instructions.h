@@ -25,8 +25,8 @@ struct ViewerMove {
     int topLine = 0;
 };
 
-// Judge a key string in the viewer with `topLine` (0-38) at the top.
-ViewerMove judgeViewerKey(std::string_view key, int topLine);
+// Judge a key in the viewer with `topLine` (0-38) at the top.
+ViewerMove judgeViewerKey(const HostKey& key, int topLine);
 
 // Show the rules in the open "Help Menu" window, 15 lines at a time, until
 // the player closes it with "c".

@@ -1,8 +1,10 @@
 #include "info/mail_in_form.h"
 
+#include <optional>
 #include <string_view>
 
 #include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "info/maker_settings.h"
 
 namespace kazoot {
@@ -63,15 +65,15 @@ std::array<std::string, kMailInFormLines> mailInFormLines(const MakerTexts& make
 void showMailInForm(Console& console) {
     console.clearScreen();
     // The key is read before the prompt, so one struck ahead counts at once.
-    for (std::string key = console.readKey();; key = console.waitForKey()) {
+    for (std::optional<HostKey> key = console.readKey();; key = console.waitForKey()) {
         console.setColor(white, black);
         console.setCursor(10, 20);
         console.printText("Press P to Print  V to View", Ending::lineEnd);
-        if (key == "p") {
+        if (key == ordinaryKey('p')) {
             printForm(console);
             return;
         }
-        if (key == "v") {
+        if (key == ordinaryKey('v')) {
             viewForm(console);
             return;
         }

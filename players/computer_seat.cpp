@@ -16,9 +16,6 @@ constexpr std::array<std::string_view, kComputerNames> kHardNames = {
     "Hard Hal", "Hard Ida", "Hard Max", "Hard Nell", "Hard Otto", "Hard Pia", "Hard Rex", "Hard Sue", "Hard Tom",
 };
 
-// The key string of an arrow.
-std::string arrow(std::uint8_t scanCode) { return HostKey{true, scanCode}.keyString(); }
-
 }  // namespace
 
 GameView viewOfGame(const GameState& state, const TurnState& turn) {
@@ -33,16 +30,16 @@ GameView viewOfGame(const GameState& state, const TurnState& turn) {
 }
 
 // Marker to the die, or arrow to the option, then the key that acts.
-std::string keyToward(const Move& move, const GameState& state) {
+HostKey keyToward(const Move& move, const GameState& state) {
     if (move.kind == MoveKind::setAside) {
-        if (state.table.selectedDie < move.die) return arrow(scan::right);
-        if (state.table.selectedDie > move.die) return arrow(scan::left);
-        return " ";
+        if (state.table.selectedDie < move.die) return extendedKey(scan::right);
+        if (state.table.selectedDie > move.die) return extendedKey(scan::left);
+        return ordinaryKey(' ');
     }
     const int option = move.kind == MoveKind::roll ? 1 : move.kind == MoveKind::pass ? 2 : 3;
-    if (state.selectedOption < option) return arrow(scan::down);
-    if (state.selectedOption > option) return arrow(scan::up);
-    return "\r";
+    if (state.selectedOption < option) return extendedKey(scan::down);
+    if (state.selectedOption > option) return extendedKey(scan::up);
+    return ordinaryKey(ascii::enter);
 }
 
 namespace {
@@ -94,11 +91,12 @@ std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules) {
 }
 
 ComputerSeat::ComputerSeat(const GameState& state, const TurnState& turn, std::unique_ptr<Strategy> strategy,
-                           double paceSeconds)
+                           double paceSeconds, PersonKeys personMayPress)
     : state_(state),
       turn_(turn),
       strategy_(std::move(strategy)),
-      paceSeconds_(paceSeconds) {}
+      paceSeconds_(paceSeconds),
+      personMayPress_(std::move(personMayPress)) {}
 
 void ComputerSeat::beginTurn() {
     fresh_ = true;
@@ -107,7 +105,7 @@ void ComputerSeat::beginTurn() {
 
 // Nothing on the turn's first look (the play field announces a winner
 // first); then a key each pace, toward the move chosen now.
-std::string ComputerSeat::strike(double nowSeconds) {
+std::optional<HostKey> ComputerSeat::strike(double nowSeconds) {
     if (fresh_) {
         fresh_ = false;
         nextAt_ = nowSeconds + paceSeconds_;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "console/key_source.h"
@@ -23,7 +24,7 @@ GameView viewOfGame(const GameState& state, const TurnState& turn);
 
 // The next key a person presses on the play field toward `move`: the arrows
 // to the die or the option first, then Space or Return.
-std::string keyToward(const Move& move, const GameState& state);
+HostKey keyToward(const Move& move, const GameState& state);
 
 // The hard player's values for a rule set, kept for the rest of the run (the
 // same for every game and target): the grid's are worked out the first time
@@ -45,21 +46,27 @@ std::unique_ptr<Strategy> strategyFor(SeatPlayer player, bool houseRules);
 
 // A computer seat at the keys: during its turn the Console reads its keys,
 // one every `paceSeconds` (the first only after the turn has begun), each a
-// step toward the move its strategy chooses for the game as it is then.
+// step toward the move its strategy chooses for the game as it is then. Of a
+// person's keys meanwhile, those `personMayPress` allows get through (none
+// when it is empty).
 class ComputerSeat : public KeySource {
 public:
-    ComputerSeat(const GameState& state, const TurnState& turn, std::unique_ptr<Strategy> strategy, double paceSeconds);
+    using PersonKeys = std::function<bool(const HostKey&)>;
+    ComputerSeat(const GameState& state, const TurnState& turn, std::unique_ptr<Strategy> strategy, double paceSeconds,
+                 PersonKeys personMayPress = {});
 
     // The seat's turn begins: its first key comes a pace after the first look.
     void beginTurn();
-    std::string strike(double nowSeconds) override;
+    std::optional<HostKey> strike(double nowSeconds) override;
     double nextStrikeAt() const override { return nextAt_; }
+    bool letsThrough(const HostKey& key) const override { return personMayPress_ && personMayPress_(key); }
 
 private:
     const GameState& state_;
     const TurnState& turn_;
     std::unique_ptr<Strategy> strategy_;
     double paceSeconds_;
+    PersonKeys personMayPress_;
     double nextAt_ = 0;
     bool fresh_ = true;  // no key yet in this turn
 };

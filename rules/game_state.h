@@ -63,7 +63,6 @@ struct GameState {
 struct TurnState {
     std::int16_t pointerIndex = 0;  // player-list row (1-based) carrying the turn pointer; 0 before the first turn
     bool rolledThisTurn = false;    // the current player has rolled (option 1 or 3) in this turn
-    std::string lastKey;            // last key string read by the turn loop
 };
 
 }  // namespace kazoot

@@ -442,10 +442,7 @@ std::optional<HostKey> Room::nextKey(double nowSeconds) {
         if (refusal(queued.member, queued.key).empty()) return queued.key;
     }
     if (!standInPlays(nowSeconds)) return std::nullopt;
-    const std::string struck = standIn_->strike(nowSeconds);
-    if (struck.empty()) return std::nullopt;
-    if (struck[0] == '\0' && struck.size() > 1) return HostKey{true, static_cast<std::uint8_t>(struck[1])};
-    return HostKey{false, static_cast<std::uint8_t>(struck[0])};
+    return standIn_->strike(nowSeconds);
 }
 
 double Room::dueAt(double nowSeconds) {

@@ -13,14 +13,14 @@ namespace {
 using test::screenText;
 using test::ScriptedConsole;
 
-TEST(Keys, ReadKeyGivesEmptyOrdinaryAndExtendedKeyStrings) {
+TEST(Keys, ReadKeyGivesNoneOrTheKeyAsTheHostDeliveredIt) {
     ScriptedConsole s;
-    EXPECT_EQ(s.console.readKey(), "");
+    EXPECT_EQ(s.console.readKey(), std::nullopt);
     s.host.pressExtended(scan::right);
     s.host.type("M");
-    EXPECT_EQ(s.console.readKey(), std::string("\0M", 2)) << "Right arrow is NUL and 77";
-    EXPECT_EQ(s.console.readKey(), "M") << "the letter M is the one character 77";
-    EXPECT_EQ(s.console.readKey(), "");
+    EXPECT_EQ(s.console.readKey(), extendedKey(scan::right)) << "Right arrow is the extended 77";
+    EXPECT_EQ(s.console.readKey(), ordinaryKey('M')) << "the letter M is the ordinary 77";
+    EXPECT_EQ(s.console.readKey(), std::nullopt);
 }
 
 TEST(Keys, WaitForKeyConsumesAnArrowWhole) {
@@ -28,7 +28,7 @@ TEST(Keys, WaitForKeyConsumesAnArrowWhole) {
     s.host.pressExtended(scan::up);
     s.host.type("x");
     s.console.waitForKey();
-    EXPECT_EQ(s.console.readKey(), "x");
+    EXPECT_EQ(s.console.readKey(), ordinaryKey('x'));
 }
 
 TEST(Keys, WaitForKeyWaitsForALateKeyAndPresentsFirst) {

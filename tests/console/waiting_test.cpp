@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "console/wait.h"
@@ -45,13 +47,13 @@ TEST(Waiting, EachKeyCallWaitsExactlyAsLongAsItSays) {
         if (c.keyAt >= 0) s.host.pressAt(c.keyAt, HostKey{false, 'k'});
         s.console.setCursor(1, 1);
         s.console.printText("drawn", Ending::stay);
-        std::string key;
+        std::optional<HostKey> key;
         switch (c.call) {
             case Call::read: key = s.console.readKey(); break;
             case Call::wait: key = s.console.waitForKey(); break;
             case Call::waitUntilTwoSeconds: key = s.console.waitForKeyUntil(36000.0f, 36002.0f); break;
         }
-        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(key ? std::string(1, static_cast<char>(key->code)) : std::string(), c.key);
         EXPECT_NEAR(s.host.now(), c.endsAt, 1e-5);
         EXPECT_EQ(s.host.idles.size(), c.sleeps ? 1u : 0u) << "woken on a schedule, or slept when it need not";
         if (c.sleeps) {

@@ -24,10 +24,11 @@ const std::string kRight = "M";  // the plain capitals act as the arrows
 const std::string kLeft = "K";
 const std::string kUp = "H";
 const std::string kDown = "P";
-const std::string kRightArrow = HostKey{true, scan::right}.keyString();
-const std::string kLeftArrow = HostKey{true, scan::left}.keyString();
-const std::string kUpArrow = HostKey{true, scan::up}.keyString();
-const std::string kDownArrow = HostKey{true, scan::down}.keyString();
+// The arrows as a script writes them: NUL and the scan code.
+const std::string kRightArrow{'\0', static_cast<char>(scan::right)};
+const std::string kLeftArrow{'\0', static_cast<char>(scan::left)};
+const std::string kUpArrow{'\0', static_cast<char>(scan::up)};
+const std::string kDownArrow{'\0', static_cast<char>(scan::down)};
 const std::string kArrow = "\xCD\xCD\xCD\x10";
 
 // One game on the play field, played from a script of keys.

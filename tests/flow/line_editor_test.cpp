@@ -26,8 +26,6 @@ EditorField fieldOf(std::string text, std::size_t position, bool insertMode = fa
     return {std::move(text), maxLength, position, insertMode};
 }
 
-std::string extended(std::uint8_t code) { return HostKey{true, code}.keyString(); }
-
 TEST(EditorKey, EachKeyChangesTheFieldAndSaysWhatToShow) {
     struct Case {
         const char* name;
@@ -92,7 +90,7 @@ TEST(EditorKey, EachKeyChangesTheFieldAndSaysWhatToShow) {
          {.field = fieldOf("ab", 1, true), .done = true}},
     };
     for (const Case& c : cases) {
-        const EditorKey step = editorKey(c.before, c.key);
+        const EditorKey step = editorKey(c.before, keyOf(c.key));
         EXPECT_EQ(step.field.text, c.expected.field.text) << c.name;
         EXPECT_EQ(step.field.position, c.expected.field.position) << c.name;
         EXPECT_EQ(step.field.insertMode, c.expected.field.insertMode) << c.name;

@@ -13,7 +13,6 @@ namespace {
 using namespace test;
 
 TEST(TargetKeys, ReturnAcceptsUpAndDownMoveWithinTheTenChoices) {
-    auto extended = [](std::uint8_t code) { return HostKey{true, code}.keyString(); };
     struct Case {
         const char* name;
         std::string key;
@@ -22,7 +21,6 @@ TEST(TargetKeys, ReturnAcceptsUpAndDownMoveWithinTheTenChoices) {
     };
     const Case cases[] = {
         {"Return", "\r", 4, {TargetAction::accept, 4}},
-        {"no key", "", 4, {TargetAction::ignore, 4}},
         {"Up", extended(scan::up), 4, {TargetAction::move, 3}},
         {"Down", extended(scan::down), 4, {TargetAction::move, 5}},
         {"Up on the first row stays, drawn again", extended(scan::up), 1, {TargetAction::move, 1}},
@@ -35,7 +33,7 @@ TEST(TargetKeys, ReturnAcceptsUpAndDownMoveWithinTheTenChoices) {
         {"an extended key with Return's code", extended(ascii::enter), 4, {TargetAction::ignore, 4}},
     };
     for (const Case& c : cases) {
-        const TargetKey key = judgeTargetKey(c.key, c.choice);
+        const TargetKey key = judgeTargetKey(keyOf(c.key), c.choice);
         EXPECT_TRUE(key == c.expected) << c.name << ": action " << static_cast<int>(key.action) << ", choice "
                                        << key.choice;
     }

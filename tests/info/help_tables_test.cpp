@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/pc_colors.h"
+#include "console/pc_keys.h"
 #include "info/help_tables.h"
 #include "support/screen.h"
 
@@ -89,7 +90,7 @@ TEST(HelpTables, AnyOneKeyClosesThemAndOnlyThatKeyIsTaken) {
             s.host.press(HostKey{false, 'i'});
             table.show(s.console);
             EXPECT_EQ(s.host.keysLeft(), 1u) << table.name << " key " << int(key.code);
-            EXPECT_EQ(s.console.readKey(), "i") << table.name << " key " << int(key.code);
+            EXPECT_EQ(s.console.readKey(), ordinaryKey('i')) << table.name << " key " << int(key.code);
         }
     }
 }

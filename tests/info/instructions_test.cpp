@@ -7,6 +7,7 @@
 #include "console/pc_keys.h"
 #include "hosts/scripted/scripted_host.h"
 #include "info/instructions.h"
+#include "support/keys.h"
 #include "support/screen.h"
 
 namespace kazoot {
@@ -18,12 +19,12 @@ using test::dumpScreen;
 using test::screenText;
 using test::ScriptedConsole;
 
-const std::string kUpKey = HostKey{true, scan::up}.keyString();
-const std::string kDownKey = HostKey{true, scan::down}.keyString();
-const std::string kHomeKey = HostKey{true, scan::home}.keyString();
-const std::string kEndKey = HostKey{true, scan::end}.keyString();
-const std::string kPageUpKey = HostKey{true, scan::pageUp}.keyString();
-const std::string kPageDownKey = HostKey{true, scan::pageDown}.keyString();
+const std::string kUpKey = test::extended(scan::up);
+const std::string kDownKey = test::extended(scan::down);
+const std::string kHomeKey = test::extended(scan::home);
+const std::string kEndKey = test::extended(scan::end);
+const std::string kPageUpKey = test::extended(scan::pageUp);
+const std::string kPageDownKey = test::extended(scan::pageDown);
 
 // A text line padded to the viewer's width.
 std::string padded(std::string text) {
@@ -33,9 +34,7 @@ std::string padded(std::string text) {
 
 // Run the viewer on `keys` (key strings) and stop it when they run out; the screen stays.
 void runViewer(ScriptedConsole& s, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        s.host.press(HostKey{key.size() == 2, static_cast<std::uint8_t>(key.back())});
-    }
+    for (const std::string& key : keys) s.host.press(test::keyOf(key));
     s.host.setIdleLimit(1.0);
     EXPECT_THROW(showInstructions(s.console), ScriptExhausted);
 }
@@ -75,11 +74,10 @@ TEST(InstructionsViewer, KeysMoveTheTopLineAsTheirLastCharacterSays) {
         {"Return", "\r", 12, ViewerAction::ignore, 12},
         {"Escape", "\x1b", 12, ViewerAction::ignore, 12},
         {"lower-case p", "p", 12, ViewerAction::ignore, 12},
-        {"Right arrow", HostKey{true, scan::right}.keyString(), 12, ViewerAction::ignore, 12},
-        {"no key", "", 12, ViewerAction::ignore, 12},
+        {"Right arrow", test::extended(scan::right), 12, ViewerAction::ignore, 12},
     };
     for (const Case& c : cases) {
-        const ViewerMove move = judgeViewerKey(c.key, c.from);
+        const ViewerMove move = judgeViewerKey(test::keyOf(c.key), c.from);
         EXPECT_EQ(move.action, c.action) << c.name;
         EXPECT_EQ(move.topLine, c.to) << c.name;
     }

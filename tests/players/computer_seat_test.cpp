@@ -12,29 +12,36 @@
 #include "players/computer_seat.h"
 #include "players/hard_policy.h"
 #include "players/headless_game.h"
+#include "support/keys.h"
 #include "support/picture_folder.h"
 #include "support/screen.h"
 
 namespace kazoot {
 namespace {
 
-const std::string kRight = HostKey{true, scan::right}.keyString();
-const std::string kLeft = HostKey{true, scan::left}.keyString();
-const std::string kUp = HostKey{true, scan::up}.keyString();
-const std::string kDown = HostKey{true, scan::down}.keyString();
+using test::kDown;
+using test::kLeft;
+using test::kReturn;
+using test::kRight;
+using test::kUp;
+constexpr HostKey kSpace = ordinaryKey(' ');
 
 TEST(KeyToward, StepsTheMarkerOrTheArrowThenActs) {
     struct Case {
         Move move;
         int selectedDie, selectedOption;
-        std::string key;
+        HostKey key;
     };
     const Case cases[] = {
-        {{MoveKind::setAside, 4}, 2, 1, kRight},    {{MoveKind::setAside, 1}, 3, 1, kLeft},
-        {{MoveKind::setAside, 3}, 3, 2, " "},       {{MoveKind::roll, 0}, 1, 1, "\r"},
-        {{MoveKind::roll, 0}, 1, 3, kUp},           {{MoveKind::pass, 0}, 5, 1, kDown},
-        {{MoveKind::pass, 0}, 5, 2, "\r"},          {{MoveKind::pickUpAndRoll, 0}, 1, 2, kDown},
-        {{MoveKind::pickUpAndRoll, 0}, 1, 3, "\r"},
+        {{MoveKind::setAside, 4}, 2, 1, kRight},
+        {{MoveKind::setAside, 1}, 3, 1, kLeft},
+        {{MoveKind::setAside, 3}, 3, 2, kSpace},
+        {{MoveKind::roll, 0}, 1, 1, kReturn},
+        {{MoveKind::roll, 0}, 1, 3, kUp},
+        {{MoveKind::pass, 0}, 5, 1, kDown},
+        {{MoveKind::pass, 0}, 5, 2, kReturn},
+        {{MoveKind::pickUpAndRoll, 0}, 1, 2, kDown},
+        {{MoveKind::pickUpAndRoll, 0}, 1, 3, kReturn},
     };
     for (const Case& c : cases) {
         GameState state;
@@ -166,10 +173,10 @@ TEST_F(ComputerGame, KeysStruckInTheComputersTurnNeverPlayThePersonsTurn) {
 }
 
 TEST(ComputerSeats, F2AndF3FillTheNameFieldAsIfTyped) {
-    EXPECT_EQ(computerKey(HostKey{true, kEasyKey}.keyString()), SeatPlayer::easyComputer);
-    EXPECT_EQ(computerKey(HostKey{true, kHardKey}.keyString()), SeatPlayer::hardComputer);
-    EXPECT_EQ(computerKey(HostKey{true, scan::f1}.keyString()), std::nullopt);
-    EXPECT_EQ(computerKey("<"), std::nullopt);  // F2's scan code as a typed character is a letter
+    EXPECT_EQ(computerKey(extendedKey(kEasyKey)), SeatPlayer::easyComputer);
+    EXPECT_EQ(computerKey(extendedKey(kHardKey)), SeatPlayer::hardComputer);
+    EXPECT_EQ(computerKey(extendedKey(scan::f1)), std::nullopt);
+    EXPECT_EQ(computerKey(ordinaryKey('<')), std::nullopt);  // F2's scan code as a typed character is a letter
 
     test::ScriptedConsole s;
     GameState state;
@@ -179,7 +186,7 @@ TEST(ComputerSeats, F2AndF3FillTheNameFieldAsIfTyped) {
     s.console.setColor(15, 1);
     s.console.setCursor(15, 42);
     std::string name;
-    editLine(s.console, name, 10, [&](std::string_view key) -> std::optional<std::string> {
+    editLine(s.console, name, 10, [&](const HostKey& key) -> std::optional<std::string> {
         if (!computerKey(key)) return std::nullopt;
         return unusedComputerName(state, *computerKey(key), 1);
     });
@@ -200,10 +207,10 @@ TEST(IdleWork, RunsInSlicesWhileTheGameWaitsForAKey) {
     int slices = 0;
     s.console.setIdleWork([&] { return ++slices == 5; });
     s.host.type("a");
-    EXPECT_EQ(s.console.waitForKey(), "a");  // a key already there comes first
+    EXPECT_EQ(s.console.waitForKey(), ordinaryKey('a'));  // a key already there comes first
     EXPECT_EQ(slices, 0);
     s.host.pressAt(1.0, HostKey{false, 'x'});
-    EXPECT_EQ(s.console.waitForKey(), "x");
+    EXPECT_EQ(s.console.waitForKey(), ordinaryKey('x'));
     EXPECT_EQ(slices, 5);
     EXPECT_FALSE(s.console.hasIdleWork());
 }
