@@ -65,7 +65,8 @@ time_resumed() {
         [ "$rolls" -ge $((start_rolls + ROLLS)) ] && break
         kill -0 "$pid" 2>/dev/null || kz_fail "the game in the $host ended: $(cat "$KZ_TMP/window.err" 2>/dev/null)"
         [ $(($(date +%s%N) - started)) -lt $((KZ_DEADLINE_SECONDS * 4 * 1000000000)) ] ||
-            kz_fail "not $ROLLS rolls in the $host within $((KZ_DEADLINE_SECONDS * 4)) s (saved: $rolls)"
+            kz_fail "not $ROLLS rolls in the $host within $((KZ_DEADLINE_SECONDS * 4)) s (saved: $rolls of them;" \
+                "the state folder: $(ls -la "$state/kazoot" 2>&1); the window's errors: $(cat "$KZ_TMP/window.err" 2>&1))"
         sleep 0.02
     done
     ELAPSED_MS=$((($(date +%s%N) - started) / 1000000))
