@@ -447,6 +447,8 @@ private:
             connect();
             return;
         }
+        // A room that is gone takes its token with it, so the folder of tokens does not grow for ever.
+        if ((code == kNoRoom || code == kRoomClosed) && !link_.watching) tokens_.forget(link_.code);
         if (isFinal(code)) return lose(finalWords(code, why));
         if (!everWelcomed_ && !wasWelcomed) {
             if (!wasOpen) return lose("cannot reach the room's server at " + link_.hostHeader() + ": " + why + ".");

@@ -52,7 +52,8 @@ struct RoomNews {
 // itself, after 0.25 s and then twice as long each time up to 5 s, with the
 // last screen kept; a server that never answered, a room that is not there
 // and a token or origin the room refuses end it (a `lost` event). A stale
-// token kept for the room is forgotten and the room joined again without it.
+// token kept for the room is forgotten and the room joined again without it;
+// a room that is gone (no such room, closed) has its token forgotten too.
 //
 // The game's side calls every member from one thread; take() is how the
 // news reaches it, and wakeFd() turns readable when there is news, so the

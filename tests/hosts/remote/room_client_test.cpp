@@ -261,6 +261,7 @@ TEST_F(RoomClientTest, AStaleTokenIsForgottenAndAMissingRoomEndsIt) {
     ASSERT_TRUE(waitFor(client, all, [](const Collected& c) { return hasEvent(c, RoomEvent::Kind::lost); }));
     EXPECT_EQ(second, R"({"t":"join","room":")" + kRoom + R"("})");
     EXPECT_NE(all.events.back().text.find("no such room"), std::string::npos) << all.events.back().text;
+    EXPECT_FALSE(tokens.find(kRoom)) << "the token of a room that is gone is kept";
 }
 
 TEST_F(RoomClientTest, AServerThatIsNotThereIsSaidAtOnce) {
