@@ -191,12 +191,14 @@ std::string keyMessage(HostKey key) {
 std::optional<int> seatToClaim(const RoomView& view, const SeatWish& wish) {
     if (wish.watch || view.you >= 0) return std::nullopt;
     if (wish.name.empty() && view.turn < 0) return std::nullopt;
+    std::optional<int> last;
     for (std::size_t i = 0; i < view.seats.size(); ++i) {
         const SeatView& seat = view.seats[i];
         if (seat.taken || seat.computer) continue;
-        if (wish.name.empty() || sameName(seat.name, wish.name)) return static_cast<int>(i);
+        if (!wish.name.empty() && sameName(seat.name, wish.name)) return static_cast<int>(i);
+        if (wish.name.empty()) last = static_cast<int>(i);
     }
-    return std::nullopt;
+    return last;
 }
 
 std::string roomStatusLine(const RoomView& view, std::size_t columns) {

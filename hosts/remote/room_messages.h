@@ -60,14 +60,15 @@ std::string keyMessage(HostKey key);
 
 // What seat the player asked for on the command line.
 struct SeatWish {
-    std::string name;    // --seat NAME: that name's seat, as soon as the game has it; else the first free one
+    std::string name;    // --seat NAME: that name's seat, as soon as the game has it; else the last free one
     bool watch = false;  // --watch: none
 };
 
 // The seat to claim now, if any: none while this device has one or only
 // watches; with a name, the free seat of that name (letters compared
-// without case) once there is one; without, the first free seat once the
-// game is on the play field. A seat is free when no device has claimed it
+// without case) once there is one; without, the last free seat once the
+// game is on the play field (the one who opened the room, and plays its
+// free seats, has most often typed their own name first). A seat is free when no device has claimed it
 // and no computer player sits in it.
 std::optional<int> seatToClaim(const RoomView& view, const SeatWish& wish);
 

@@ -99,9 +99,12 @@ TEST(RoomMessages, TheSeatToClaim) {
     };
     RoomView seated = fourSeats(0);
     seated.you = 1;
+    RoomView deeTaken = fourSeats(0);
+    deeTaken.seats[3].taken = true;
     const std::vector<Case> cases = {
         {"before the game, no name: wait", fourSeats(-1), {}, std::nullopt},
-        {"the game on: the first free seat", fourSeats(0), {}, 1},
+        {"the game on: the last free seat", fourSeats(0), {}, 3},
+        {"past the computer's seat to the last free one", deeTaken, {}, 1},
         {"a name, before the game", fourSeats(-1), {"dee", false}, 3},
         {"a name already claimed", fourSeats(0), {"Ann", false}, std::nullopt},
         {"the computer's seat is not free", fourSeats(0), {"Cy", false}, std::nullopt},
