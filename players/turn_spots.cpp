@@ -74,17 +74,16 @@ std::vector<KeepChoice> choicesOf(const DiceTable& rolled, const std::array<int,
         bool any = false;
         DiceTable table = rolled;
         int firstDie = 1;
-        bool legal = true;
-        for (int face = 1; face <= 6 && legal; ++face) {
+        // Every die kept qualifies: a 1 or a 5, or one of three or more of a
+        // face in the roll, whose count the set-asides leave as it is.
+        for (int face = 1; face <= 6; ++face) {
             for (int k = 0; k < pick[face]; ++k) {
-                const SetAside space = setAsideDie(table, firstDie + k);
-                legal = legal && space.setAside;
-                table = space.after;
+                table = setAsideDie(table, firstDie + k).after;
                 any = true;
             }
             firstDie += counts[face];
         }
-        if (any && legal) {
+        if (any) {
             choices.push_back(
                 {table.runningTotal - rolled.runningTotal, static_cast<std::uint8_t>(spotOfTable(table))});
         }

@@ -236,6 +236,23 @@ TEST(Makewind, WindowPastTheScreenEdgeIsCutThereInsteadOfWrapping) {
     EXPECT_TRUE(isPattern(s.console.cells(), 22, 1)) << "nothing wrapped into column 1";
 }
 
+// A window against the top and the right edge: its shadow greys row 1 and
+// column 80 too, and nothing past them.
+TEST(Makewind, TheShadowReachesRowOneAndColumn80) {
+    RecordingConsole s;
+    fillPattern(s.console);
+    int style = 2, explode = 0, shadow = 1;
+    MAKEWIND(s.console, 1, 10, 5, 80, style, 15, 0, explode, shadow, "");
+    for (int row = 1; row <= 6; ++row) {
+        EXPECT_EQ(attributeAt(s.console, row, 7), kShadow) << "row " << row;
+        EXPECT_EQ(attributeAt(s.console, row, 8), kShadow) << "row " << row;
+    }
+    for (int column = 7; column <= kColumns; ++column) {
+        EXPECT_EQ(attributeAt(s.console, 7, column), kShadow) << "column " << column;
+    }
+    EXPECT_TRUE(isPattern(s.console.cells(), 8, 80));
+}
+
 TEST(Makewind, AWindowAtTheTopDrawsItsFrameOnRowOne) {
     RecordingConsole s;
     fillPattern(s.console);

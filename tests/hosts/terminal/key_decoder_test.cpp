@@ -278,6 +278,8 @@ TEST(KeyDecoder, TypedCharactersBecomeTheirOrdinaryCodes) {
         {"a heart is code 3", 0x2665, ordinary(3)},
         {"the house is code 127, not Backspace", 0x2302, ordinary(127)},
         {"Ctrl+Space", 0, std::nullopt},
+        {"tilde, the last ASCII glyph, is its own code", U'~', ordinary(126)},
+        {"U+0080, the first code past ASCII, has no PC code (not C cedilla's 128)", 0x80, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
