@@ -69,11 +69,16 @@ HardPolicy::HardPolicy(const HardPolicySettings& settings, bool computeNow)
     }
     computeAll();
     if (settings.exactTarget > 0) {
-        exact_ =
-            std::make_unique<ExactPlay>(ExactPlaySettings{.target = std::min(settings.exactTarget, settings.target),
-                                                          .houseRules = settings.houseRules,
-                                                          .marginPoints = settings.exactMarginPoints},
-                                        false);
+        const auto exactOf = [&](std::int32_t target) {
+            return std::make_unique<ExactPlay>(ExactPlaySettings{.target = std::min(target, settings.target),
+                                                                 .houseRules = settings.houseRules,
+                                                                 .marginPoints = settings.exactMarginPoints},
+                                               false);
+        };
+        exact_ = exactOf(settings.exactTarget);
+        if (settings.exactFirstTarget > 0 && settings.exactFirstTarget < settings.exactTarget) {
+            exactFirst_ = exactOf(settings.exactFirstTarget);
+        }
     }
     if (computeNow) {
         while (!computeSome(1 << 20)) {
@@ -91,7 +96,8 @@ double HardPolicy::gridPosition(double total) const {
 }
 
 std::size_t HardPolicy::valueBytes() const {
-    std::size_t bytes = lastRoll_.size() * sizeof(float) + (exact_ ? exact_->valueBytes() : 0);
+    std::size_t bytes = lastRoll_.size() * sizeof(float) + (exact_ ? exact_->valueBytes() : 0) +
+                        (exactFirst_ ? exactFirst_->valueBytes() : 0);
     for (const PairValues& values : pairs_) bytes += (values.roll.size() + values.best.size()) * sizeof(float);
     return bytes;
 }
@@ -282,8 +288,21 @@ void HardPolicy::computeAll() {
 // Work out the next `pairs` pairs with their mirrors; true once all are.
 bool HardPolicy::computeSome(int pairs) {
     for (; pairs > 0 && next_ < order_.size(); --pairs, ++next_) settlePairs(order_[next_].first, order_[next_].second);
-    if (pairs > 0 && exact_) exact_->computeSome(pairs);
+    if (pairs > 0 && exactFirst_ && !exactFirst_->ready()) {
+        exactFirst_->computeSome(pairs);
+        return ready();
+    }
+    if (pairs > 0 && exact_) {
+        exact_->computeSome(pairs);
+        if (exact_->ready()) exactFirst_.reset();  // the larger table serves its games too
+    }
     return ready();
+}
+
+const ExactPlay* HardPolicy::exactFor(std::int32_t target) const {
+    if (exact_ && exact_->ready() && target <= exact_->settings().target) return exact_.get();
+    if (exactFirst_ && exactFirst_->ready() && target <= exactFirst_->settings().target) return exactFirst_.get();
+    return nullptr;
 }
 
 void HardPolicy::finishGrid() {
@@ -384,7 +403,7 @@ void HardPolicy::computePair(int mine, int theirs, double kazootValue, double pi
 // Every way to play on from the table as it lies: keep some of the dice that
 // qualify (any number of each face), then roll, pass or pick up all five.
 Move HardPolicy::chooseMove(const GameView& view) const {
-    if (exact_ && exact_->ready() && view.target <= exact_->settings().target) return exact_->chooseMove(view);
+    if (const ExactPlay* exact = exactFor(view.target)) return exact->chooseMove(view);
     const DiceTable& table = view.table;
     // Only the distances to the target count, so a smaller target is the
     // end of the policy's own game: both totals move up by the difference.

@@ -34,6 +34,9 @@ struct HardPolicySettings {
     std::int32_t exactTarget = 2000;
     // How far past the target the exact values tell running totals apart.
     std::int32_t exactMarginPoints = 1000;
+    // A smaller exact table worked out first (a fifth of the work), for games
+    // to it while the larger one is not ready; 0: none.
+    std::int32_t exactFirstTarget = 1000;
 };
 
 // The chance of winning a two-player game from every state of a turn, by
@@ -63,6 +66,8 @@ public:
     bool gridReady() const { return next_ >= order_.size(); }
     // Whether every value is worked out.
     bool ready() const { return gridReady() && (!exact_ || exact_->ready()); }
+    // The exact values that serve a game to `target` now, if any.
+    const ExactPlay* exactFor(std::int32_t target) const;
 
     // The move with the best chance of winning; more than two players are
     // played as two, against the leader among the others. Games to the
@@ -75,7 +80,7 @@ public:
     double freshTableChance(std::int32_t mine, std::int32_t theirs, std::int32_t target) const;
 
     const HardPolicySettings& settings() const { return settings_; }
-    // The exact values for small targets (null without them).
+    // The exact values for small targets (null without them), ready or not.
     const ExactPlay* exactPlay() const { return exact_.get(); }
     // The memory the values take.
     std::size_t valueBytes() const;
@@ -114,7 +119,8 @@ private:
     };
 
     HardPolicySettings settings_;
-    std::unique_ptr<ExactPlay> exact_;  // for games to small targets
+    std::unique_ptr<ExactPlay> exact_;       // for games to small targets
+    std::unique_ptr<ExactPlay> exactFirst_;  // for games to smaller ones until exact_ is ready
     std::array<RollChart, kSpotCount> charts_;
     std::array<FlatChart, kSpotCount> flat_;
     int grid_ = 0;                    // grid points per player

@@ -116,7 +116,10 @@ public:
             auto policy = std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = houseRules}, false);
             policy->finishGrid();
             gridMs_[houseRules] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            while (!policy->computeSome(1 << 20)) {
+            while (!policy->computeSome(64)) {
+                if (firstMs_[houseRules] == 0 && policy->exactFor(1000)) {
+                    firstMs_[houseRules] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                }
             }
             readyMs_[houseRules] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             slot = policy;
@@ -126,11 +129,14 @@ public:
     double readyMs(bool houseRules) { return readyMs_[houseRules]; }
     // The part of it the game waits for: the grid's values.
     double gridMs(bool houseRules) { return gridMs_[houseRules]; }
+    // Until hard plays games to 1000 by exact values.
+    double firstMs(bool houseRules) { return firstMs_[houseRules]; }
 
 private:
     std::map<bool, std::shared_ptr<const HardPolicy>> cache_;
     std::map<bool, double> readyMs_;
     std::map<bool, double> gridMs_;
+    std::map<bool, double> firstMs_;
 };
 
 // The exact values, worked out once per target and rule set.
@@ -411,8 +417,8 @@ int run(const Options& options) {
                 return 2;
             }
             if (!report)
-                std::printf("  policy ready in %.0f ms (its grid in %.0f ms), %.1f MB\n", policies.readyMs(houseRules),
-                            policies.gridMs(houseRules),
+                std::printf("  policy ready in %.0f ms (its grid in %.0f ms, exact to 1000 in %.0f ms), %.1f MB\n",
+                            policies.readyMs(houseRules), policies.gridMs(houseRules), policies.firstMs(houseRules),
                             static_cast<double>(policies.get(houseRules)->valueBytes()) / 1e6);
         }
     }
