@@ -63,9 +63,10 @@ def serve(folder):
 
 class Page:
     """One Chromium with the page open. Keys go to the page as key events. The page comes from
-    a static server of its own on `folder`, or from `url` (a kazoot-server's, say) when given."""
+    a static server of its own on `folder`, or from `url` (a kazoot-server's, say) when given;
+    `arguments` go to Chromium besides its usual ones."""
 
-    def __init__(self, width=900, height=600, scale=1.0, folder=None, url=None):
+    def __init__(self, width=900, height=600, scale=1.0, folder=None, url=None, arguments=()):
         self.server, self.url = (None, url) if url else serve(folder or SITE)
         self.profile = tempfile.mkdtemp(prefix="kazoot-web-")
         options = webdriver.ChromeOptions()
@@ -82,6 +83,7 @@ class Page:
             "--autoplay-policy=no-user-gesture-required",
             f"--user-data-dir={self.profile}",
             "--window-size=1200,900",
+            *arguments,
         ):
             options.add_argument(argument)
         if os.geteuid() == 0:  # Chromium's sandbox refuses to run as root
