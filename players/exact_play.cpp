@@ -393,12 +393,18 @@ double ExactPlay::passAtNode(int m, int o, int s, int r, const Group& group, con
     if (banked >= target_) {
         return 1.0 - lastTakeOver(banked - o + tieStep(s), r, group, node, !settings_.houseRules);
     }
-    double best = freshAt(o, banked, 1 - s);
+    // The other's values, looked up once for all the choices.
+    const std::size_t base = stateIndex(o, banked, 1 - s);
+    const int top = runsOf(o) - 1;
+    const float* roll = &rollValues_[base];
+    const float* pass = &passValues_[base];
+    double best = roll[kFreshSpot];
     for (const int index : node.supersets) {
         const Node& more = group.nodes[static_cast<std::size_t>(index)];
-        const int r2 = r + more.gain;
-        best = std::max(best, rollAt(o, banked, 1 - s, r2, more.spot));
-        if (!settings_.houseRules) best = std::max(best, passAt(o, banked, 1 - s, r2, more.spot));
+        const std::size_t at =
+            static_cast<std::size_t>(std::min(r + more.gain, top)) * kSpots + static_cast<std::size_t>(more.spot);
+        best = std::max(best, static_cast<double>(roll[at]));
+        if (!settings_.houseRules) best = std::max(best, static_cast<double>(pass[at]));
     }
     return 1.0 - best;
 }
