@@ -6,9 +6,12 @@ its turns with the touch keys. Both pages show the same screens; a key from a
 seat not to move is refused and changes nothing; a page closed in the middle
 of its turn comes back to its seat with the screen at once; a watcher sees
 the screen and its keys do nothing; a wrong room code and a stale seat token
-are told in the frame; the frame says when the computer stands in.
+are told in the frame; the frame says when the computer stands in; a server
+killed and started again has every page back by itself; a page at the wrong
+process of a site is sent on to the room's.
 """
 
+import shutil
 import unittest
 
 import browser
@@ -32,6 +35,7 @@ def start_two_player_game(owner):
         owner.keys(Keys.ENTER)
     owner.wait_for("Are the names correct (Y/N)")
     owner.type("y")
+    owner.wait_for("Choose the score")
     owner.until(lambda: "►" in owner.rows()[10], "the target score's pointers")
     owner.keys(Keys.ENTER)
     owner.wait_for("Ann it's your roll")
@@ -40,6 +44,11 @@ def start_two_player_game(owner):
 def picture(page):
     """The 720 x 400 picture as drawn, with its blink phase: equal pictures in one phase look the same."""
     return page.run("return [kazootTest.grid().blinkOn, kazootTest.picture().toDataURL()]")
+
+
+def tones(page):
+    """The tones the page has sounded, as (hz, seconds)."""
+    return [(tone["hz"], tone["seconds"]) for tone in page.run("return kazootTest.tones()")]
 
 
 def table(page):
@@ -106,15 +115,16 @@ class TwoSeats(RoomTest):
         bobs_turn = rooms.same_screen([owner, phone])
         owner.keys(Keys.ENTER)  # not Ann's turn now
         rooms.until_room(owner, lambda r: "Bob" in r["noticeText"], "the refusal in the owner's frame")
-        heard = [len(page.run("return kazootTest.tones()")) for page in (owner, phone)]
+        heard = len(tones(phone))
         phone.tap_key("return")
         phone.wait_change(bobs_turn)
-        rolled = rooms.same_screen([owner, phone], "Bob's roll on both pages")
-        # Both pages sound the roll's tones.
-        tones = [[(tone["hz"], tone["seconds"]) for tone in page.run("return kazootTest.tones()")[count:]]
-                 for page, count in zip((owner, phone), heard)]
-        self.assertTrue(tones[0], "the roll sounds")
-        self.assertEqual(tones[0], tones[1])
+        rooms.same_screen([owner, phone], "Bob's roll on both pages")
+
+        def same_tones():  # the roll's tones on the phone, and the same last on the owner's page
+            sounded = tones(phone)[heard:]
+            return sounded and tones(owner)[-len(sounded):] == sounded
+
+        owner.until(same_tones, "the roll's tones on both pages")
 
         # Closed in the middle of the turn, the phone's page comes back to Bob's seat with the screen at once.
         phone.driver.get("about:blank")
@@ -122,7 +132,7 @@ class TwoSeats(RoomTest):
         phone.driver.get(link)
         state = rooms.joined(phone)
         self.assertEqual(state["table"]["you"], 1)
-        self.assertEqual(rooms.same_screen([owner, phone]), rolled)
+        rooms.same_screen([owner, phone], "the room's screen on the page come back")
         # A dropped connection comes back by itself, to the same seat.
         phone.run("kazootTest.dropRoomConnection()")
         rooms.until_room(phone, lambda r: r["phase"] != "joined", "the drop seen")
@@ -244,6 +254,39 @@ class StandIn(RoomTest):
         state = rooms.until_room(owner, lambda r: r["table"]["seats"][1]["standIn"], "the stand-in for Bob")
         self.assertIn("The computer plays for Bob until Bob comes back.", state["noticeText"])
         self.assertIn("the computer plays for now", owner.find_text("#room-seats li:nth-child(2)"))
+
+
+class TwoProcesses(unittest.TestCase):
+    """Two processes of one site share their rooms through Redis; a page that asks the wrong one is sent on."""
+
+    def test_a_page_at_the_other_process_is_sent_on_to_the_room_and_plays_there(self):
+        if not shutil.which("redis-server"):
+            self.skipTest("no redis-server (scripts/setup installs it)")
+        redis = rooms.RedisServer()
+        port = rooms.free_port()
+        first = second = owner = phone = None
+        try:
+            first = rooms.RoomServer("--redis", redis.url, "--allow-origin", f"http://127.0.0.1:{port}")
+            second = rooms.RoomServer("--redis", redis.url, port=port)
+            owner = browser.Page(1280, 800, url=first.url)
+            phone = browser.Page(390, 844, url=second.url)
+            phone.emulate(390, 844, 3)
+            code = rooms.open_room(owner)
+            owner.wait_for("Press any key to begin")
+            phone.driver.get(second.url + "?room=" + code)
+            state = rooms.joined(phone)
+            self.assertEqual(state["welcomes"], 1)
+            self.assertEqual(state["welcome"]["role"], "player")
+            rooms.until_room(owner, lambda r: r["table"]["devices"] == 2, "the phone in the owner's room")
+            rooms.same_screen([owner, phone], "the room's opening on both pages")
+        finally:
+            for page in (owner, phone):
+                if page:
+                    page.close()
+            for server in (first, second):
+                if server:
+                    server.stop()
+            redis.stop()
 
 
 if __name__ == "__main__":

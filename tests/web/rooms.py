@@ -9,6 +9,7 @@ kazootTest.room() beside the screen's kazootTest.grid().
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -22,13 +23,13 @@ SERVER = os.environ.get("KAZOOT_SERVER", "")
 class RoomServer:
     """kazoot-server on a free port, with its own state folder; `url` is its address."""
 
-    def __init__(self, *options):
+    def __init__(self, *options, port=0):
         if not SERVER:
             raise AssertionError("no kazoot-server to run: set KAZOOT_SERVER to its program")
         self.state = tempfile.mkdtemp(prefix="kazoot-rooms-")
         self.options = options
         self.url = None
-        self._start("127.0.0.1:0")
+        self._start(f"127.0.0.1:{port}")
 
     def _start(self, listen):
         self.lines = []
@@ -71,6 +72,42 @@ class RoomServer:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.state, ignore_errors=True)
+
+
+def free_port():
+    """A port of 127.0.0.1 free a moment ago, for a server that must know another's address before it starts."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class RedisServer:
+    """redis-server on a free port of 127.0.0.1, in a folder of its own, keeping nothing on disk."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="kazoot-redis-")
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            ["redis-server", "--port", str(self.port), "--bind", "127.0.0.1", "--dir", self.folder, "--save", "",
+             "--appendonly", "no", "--daemonize", "no", "--loglevel", "warning"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + browser.DEADLINE_SECONDS
+        while True:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    break
+            except OSError:
+                if self.process.poll() is not None or time.monotonic() > end:
+                    self.stop()
+                    raise AssertionError("redis-server did not start")
+                time.sleep(0.02)
+        self.url = f"redis://127.0.0.1:{self.port}"
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def room(page):
