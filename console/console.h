@@ -144,6 +144,9 @@ public:
     // bell still rings joins it: a burst of them (a paste of refused keys)
     // rings on and holds the game no longer than one bell.
     void beep();
+    // Tell the host why a key did nothing, for it to say outside the screen
+    // (see Host::keyRefused). Sounds nothing and changes no cell.
+    void explainRefusal(std::string_view reason) { host_.keyRefused(reason); }
     // Steady-clock time at which the last queued tone (or bell) ends.
     double toneEndsAt() const { return toneEndsAt_; }
 

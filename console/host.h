@@ -181,6 +181,14 @@ public:
         return false;
     }
 
+    // Why the game just let a key do nothing (a refused pass, a full name
+    // field), in a person's words and in plain ASCII, for a host that can say
+    // it outside the game's screen: the page's status line, the window's
+    // title. The screen itself never shows it; the game may ring the bell
+    // beside it as before. Called as often as keys are refused; never waits.
+    // The reason stands until the next key is struck. By default nothing.
+    virtual void keyRefused(std::string_view /*reason*/) {}
+
 private:
     HostServices services_;
 };

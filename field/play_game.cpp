@@ -83,6 +83,7 @@ bool confirmQuit(Console& console, GameState& state) {
 bool carryOutOption(Console& console, GameState& state, TurnState& turn, GameObserver& observer) {
     if (state.selectedOption == 2 && !passAllowed(state.houseRules, turn.rolledThisTurn, state.table.runningTotal)) {
         console.beep();
+        console.explainRefusal(kPassRefused);
         return false;
     }
     if (state.selectedOption != 2) turn.rolledThisTurn = true;
@@ -152,13 +153,17 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn, GameObserv
             case FieldCommand::moveMarker: moveDieMarker(console, state, key.pointers); break;
             case FieldCommand::moveArrow: moveOptionArrow(console, state, key.pointers); break;
             case FieldCommand::setAside:
-                if (setAsideSelectedDie(console, state)) observer.setAside(state, console);
+                if (setAsideSelectedDie(console, state)) {
+                    observer.setAside(state, console);
+                } else {
+                    console.explainRefusal(whySpaceRefused(state.table));
+                }
                 break;
         }
         if (state.playerTotals[state.currentPlayer] >= state.targetScore) {
             console.setCursor(kWinnerRow, kWinnerColumn);
             console.printText("We have a Winner!", Ending::stay);  // in the colours last set
-            console.waitForKey();
+            holdForPlayers(console, state);
             return TurnEnd::won;
         }
     }
@@ -237,6 +242,29 @@ GameEnd resumeGame(Console& console, GameState& state, const CellGrid& screen, b
     turn.pointerIndex = static_cast<std::int16_t>(state.currentPlayer + 1);
     turn.rolledThisTurn = rolledThisTurn;
     return playTurns(console, state, turn, observer, true);
+}
+
+// A person at the table waits for; computers alone are given a moment.
+void holdForPlayers(Console& console, const GameState& state) {
+    console.setKeySource(nullptr);
+    bool personSeated = false;
+    for (int seat = 0; seat < state.playerCount(); ++seat) {
+        if (state.seatPlayer(seat) == SeatPlayer::person) personSeated = true;
+    }
+    if (personSeated) {
+        console.waitForKey();
+    } else if (!state.instantComputer) {
+        const float start = console.timeOfDay();
+        console.waitForKeyUntil(start, start + static_cast<float>(kComputersOnlyHoldSeconds));
+    }
+}
+
+// No die there, or a face that scores only three or more at a time.
+std::string whySpaceRefused(const DiceTable& table) {
+    const int face = table.diceValues[static_cast<std::size_t>(table.selectedDie)];
+    if (face <= 0) return "No die under the marker to set aside";
+    const std::string digit = std::to_string(face);
+    return "A " + digit + " scores only as three or more " + digit + "s from one roll";
 }
 
 // Bank the running total for the current player.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 #include "field/game_observer.h"
 #include "rules/game_state.h"
@@ -22,5 +25,22 @@ void bankRunningTotal(GameState& state);
 
 // Give the turn to the next player, after the last one to the first.
 void passTurnOn(GameState& state);
+
+// How long a screen that ends a game stays when only computers play.
+inline constexpr double kComputersOnlyHoldSeconds = 2.0;
+
+// Hold a screen the players should read ("We have a Winner!", the winner
+// screen) and take the key that ends it from the keyboard, never from a
+// computer seat: with a person at the table until a key is struck; with
+// computers only for kComputersOnlyHoldSeconds (a key ends it sooner), at
+// the instant pace not at all. The keys are the keyboard's afterwards.
+void holdForPlayers(Console& console, const GameState& state);
+
+// Why Space on the die under the marker did nothing (it cannot score), in a
+// person's words.
+std::string whySpaceRefused(const DiceTable& table);
+
+// Why Return on "pass" did nothing: the house rule asks for a roll first.
+inline constexpr std::string_view kPassRefused = "House rule: roll once before passing on a table you took over";
 
 }  // namespace kazoot

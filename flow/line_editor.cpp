@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "console/control_codes.h"
@@ -135,7 +136,10 @@ void editLine(Console& console, std::string& text, int maxLength, const FieldFil
         if (step.stepBack) console.printText(kStepBack, Ending::stay);
         if (!step.echo.empty()) console.printText(step.echo, Ending::stay);
         if (step.blankAfter) console.printText(" ", Ending::stay);
-        if (step.beep) console.beep();
+        if (step.beep) {  // the field is full
+            console.beep();
+            console.explainRefusal("The field is full: " + std::to_string(field.maxLength) + " characters at most");
+        }
         field = std::move(step.field);
         text = field.text;  // the caller's text follows every key
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "console/console.h"
+#include "field/game_observer.h"
 #include "save/game_recorder.h"
 #include "save/saved_game.h"
 
@@ -15,6 +17,11 @@ struct RunOptions {
     bool instantComputer = false;     // computer players strike their keys without a person's pause,
                                       // in a resumed game as in a new one
     std::optional<SavedGame> resume;  // a game to go on with before anything else
+    // Asked as each new game begins, where the players may choose the house
+    // rule between games (the page's switch); empty: houseRules for all.
+    std::function<bool()> houseRulesNow{};
+    // Told of every move before the recorder (the page's narration); not owned.
+    GameObserver* observer = nullptr;
 };
 
 // The one way through the program, on every host: with a game to resume, its

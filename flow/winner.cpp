@@ -7,6 +7,7 @@
 
 #include "console/image_loader.h"
 #include "console/pc_colors.h"
+#include "field/play_game.h"
 #include "field/print_at.h"
 
 namespace kazoot {
@@ -132,7 +133,7 @@ void showWinner(Console& console, GameState& state) {
     console.beep();
     console.setColor(blinking(lightRed), black);
     console.printText("Press key for Menu", Ending::stay);
-    console.waitForKey();
+    holdForPlayers(console, state);
 }
 
 }  // namespace kazoot

@@ -18,6 +18,8 @@ const kazootPage = (() => {
   const kRepeatDelayMs = 500;     // the PC keyboard's typematic delay...
   const kRepeatRateHz = 10.9;     // ...and rate, as the AT keyboard starts up
   const kMutedKey = 'kazoot.muted';  // local storage: the mute switch
+  const kHouseRulesKey = 'kazoot.houseRules';  // local storage: the house rule switch, for the next game
+  const kAnnouncementsKept = 8;    // sentences the live region keeps; older ones are dropped
 
   // The keys page.js hands on by name, in the order of the program's PcKeyName.
   const kNamedKeys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp',
@@ -47,6 +49,22 @@ const kazootPage = (() => {
   const kNotTypingTexts = ['Press any key', 'Are the names correct'];
   const kMenuText = 'Press 1, 2 or 3';
 
+  // The play field as the game draws it (rows and columns counted from 1),
+  // for taps on its dice, its options and its bottom line. It shows when
+  // its three panels' titles do; a window over it hides one of them.
+  const kFieldTexts = ['THE DICE', 'ENTER CARRIES OUT', 'i  Instructions'];
+  const kRollRow = 10;                          // the dice of the last roll
+  const kMarkerRow = 12;                        // the "^" under the selected die
+  const kDigitColumns = [36, 39, 42, 45, 48];   // each die's digit on both rows
+  const kDiceBox = {top: 8, bottom: 18, left: 31, right: 53};    // a tap here is on the nearest die
+  const kArrowRows = [11, 13, 15];              // the option arrow beside options 1, 2 and 3
+  const kArrowColumn = 60;
+  const kArrowAttribute = 0x1D;                 // light magenta on blue: the arrow as it shows (hidden, blue on blue)
+  const kOptionsBox = {top: 8, bottom: 18, left: 56, right: 78}; // a tap here is on the nearest option
+  const kBottomRow = 24;                        // "i  Instructions  p  Points  o  Odds  q  Quit"
+  const kBottomKeys = [['i', 'i  Instructions'], ['p', 'p  Points'], ['o', 'o  Odds'], ['q', 'q  Quit']];
+  const kNamedIndex = {up: 0, down: 1, left: 2, right: 3};  // in kNamedKeys
+
   const $ = (id) => document.getElementById(id);
   const body = document.body;
   const canvas = $('screen');
@@ -60,6 +78,9 @@ const kazootPage = (() => {
   const prescaledContext = prescaled.getContext('2d', {alpha: false});
   const image = sourceContext.createImageData(kScreenWidth, kScreenHeight);
   const statusLine = $('status');
+  const screenTextBox = $('screen-text');
+  const announcements = $('announcements');
+  const houseButton = $('house-rule');
   const againButton = $('again');
   const printedForm = $('printed-form');
   const typing = $('typing');
@@ -91,6 +112,11 @@ const kazootPage = (() => {
   let typingScreen = false;     // the count or a name is being typed
   let inGame = false;           // from the player count to the menu again
   let tappedVersion = -1;       // the grid version a tap was last a key on
+  let fieldScreen = false;      // the play field shows, with no window over it
+  let refusal = false;          // the status line says why a key did nothing
+  let houseRulesChosen = false; // the house rule switch, for the next game
+  let gameHouseRules = null;    // the rule the game that runs plays by (null: none told)
+  const announceLog = [];       // every sentence announced, for kazootTest
 
   let touchShown = false;       // the touch keys are on the page
   let touchChosen = false;      // the player chose with the button; no guessing after that
@@ -240,6 +266,12 @@ const kazootPage = (() => {
   function press(pageKey) {
     if (ended) return false;
     startAudio();
+    if (refusal) {
+      refusal = false;
+      statusLine.textContent = '';
+    }
+    // Return ends the count or the name, wherever it came from: the field starts the next one empty.
+    if (pageKey[0] === kControl && pageKey[1] === 13) clearTyping();
     if (!running) {
       if (early.length < kKeyQueueLimit) early.push(pageKey.slice(0, 3));
       return true;
@@ -365,7 +397,6 @@ const kazootPage = (() => {
     if (!pageKey || pageKey[0] === kTyped) return;  // characters come through the input event
     if (pageKey[0] === kControl && pageKey[1] === 8 && typing.value !== '') return;  // an input event follows
     if (press(pageKey)) event.preventDefault();
-    if (pageKey[0] === kControl && pageKey[1] === 13) clearTyping();
   }
 
   function focusTyping() {
@@ -403,22 +434,155 @@ const kazootPage = (() => {
     anyKeyScreen = kAnyKeyTexts.some((t) => text.includes(t));
     const wasTyping = typingScreen;
     typingScreen = text.includes(kTypingText) && !kNotTypingTexts.some((t) => text.includes(t));
-    if (typingScreen) inGame = true;
+    fieldScreen = kFieldTexts.every((t) => text.includes(t));
+    if (typingScreen || fieldScreen) inGame = true;
     if (text.includes(kMenuText)) {
       inGame = false;
+      gameHouseRules = null;
       offerTakeOver();
     }
+    body.classList.toggle('in-game', inGame);
+    showHouseRule();
+    showRecordsHint();
+    screenTextBox.textContent = visibleText();
     if (wasTyping !== typingScreen || !typingScreen) updateTyping();
     keepAwake();
   }
 
-  // A tap on the picture is a key only where any key goes on, once a screen.
+  // The text copy for assistive technology: the 25 rows as they are seen
+  // (text in its background's colour is blank), blanks at their ends dropped.
+  function visibleText() {
+    let text = '';
+    for (let i = 0; i < kCellCount; i++) {
+      const attribute = cells[i] >> 8;
+      text += (attribute & 0x0F) === ((attribute >> 4) & 0x07) ? ' ' : glyphs[cells[i] & 0xFF];
+      if (i % 80 === 79) text += '\n';
+    }
+    return text.replace(/ +\n/g, '\n');
+  }
+
+  // The character of cell (row, column), both counted from 1.
+  function charAt(row, column) {
+    return screenText[(row - 1) * 81 + (column - 1)];
+  }
+
+  // The keys a person would strike for a tap on cell (row, column) of the
+  // play field: the arrows to the die, then Space; the arrows to the option,
+  // then Return; a letter of the bottom line. Null where a tap means nothing.
+  function fieldKeysFor(row, column) {
+    const inside = (box) => row >= box.top && row <= box.bottom && column >= box.left && column <= box.right;
+    const steps = (count, key) => Array.from({length: Math.abs(count)}, () => [kNamed, kNamedIndex[key], 0]);
+    if (inside(kDiceBox)) {
+      let die = 0;
+      kDigitColumns.forEach((c, k) => {
+        if (Math.abs(c - column) < Math.abs(kDigitColumns[die] - column)) die = k;
+      });
+      if (!/[1-6]/.test(charAt(kRollRow, kDigitColumns[die]))) return null;  // no die there
+      const marker = kDigitColumns.findIndex((c) => charAt(kMarkerRow, c) === '^');
+      if (marker < 0) return null;
+      return [...steps(die - marker, die > marker ? 'right' : 'left'), kSpaceKey];
+    }
+    if (inside(kOptionsBox)) {
+      const option = Math.max(0, Math.min(2, Math.floor((row - kArrowRows[0]) / 2)));
+      const arrow = kArrowRows.findIndex((r) => (cells[(r - 1) * 80 + kArrowColumn - 1] >> 8) === kArrowAttribute);
+      if (arrow < 0) return null;
+      return [...steps(option - arrow, option > arrow ? 'down' : 'up'), [kControl, 13, 0]];
+    }
+    if (row >= kBottomRow - 1) {
+      const line = screenText.slice((kBottomRow - 1) * 81, kBottomRow * 81);
+      for (const [letter, label] of kBottomKeys) {
+        const at = line.indexOf(label);
+        if (at >= 0 && column >= at + 1 && column <= at + label.length) return [[kTyped, letter.codePointAt(0), 0]];
+      }
+    }
+    return null;
+  }
+
+  // The cell of the grid under a point of the canvas, counted from 1.
+  function cellAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const column = Math.floor((event.clientX - box.left) / box.width * 80) + 1;
+    const row = Math.floor((event.clientY - box.top) / box.height * 25) + 1;
+    return column >= 1 && column <= 80 && row >= 1 && row <= 25 ? {row, column} : null;
+  }
+
+  // A tap on the picture: where any key goes on, that key (once a screen);
+  // on the play field, the keys for the die, the option or the letter under
+  // it; at the count or a name, the phone's keyboard. A click of the mouse
+  // acts on the play field alone.
   function onScreenPointerDown(event) {
-    if (event.pointerType === 'mouse') return;
-    event.preventDefault();
+    const mouse = event.pointerType === 'mouse';
+    if (mouse && event.button !== 0) return;
+    if (!mouse) event.preventDefault();
+    if (fieldScreen && !anyKeyScreen) {
+      const cell = cellAt(event);
+      const keys = cell && fieldKeysFor(cell.row, cell.column);
+      if (keys) {
+        if (mouse) event.preventDefault();
+        for (const pageKey of keys) press(pageKey);
+        return;
+      }
+    }
+    if (mouse) return;
+    if (typingScreen) {
+      focusTyping();
+      return;
+    }
     if (!anyKeyScreen || tappedVersion === gridVersion) return;
     tappedVersion = gridVersion;
     press(kSpaceKey);
+  }
+
+  // ---- The house rule and what the game says beside its screen ----
+
+  // The switch shows the choice for the next game, or while a game runs the
+  // rule that game plays by (it cannot change then).
+  function showHouseRule() {
+    const running = inGame && gameHouseRules !== null;
+    const on = running ? gameHouseRules : houseRulesChosen;
+    houseButton.setAttribute('aria-pressed', String(on));
+    houseButton.disabled = inGame;
+    houseButton.title = inGame ? 'The game that runs plays ' + (on ? 'by the house rule' : 'without the house rule') +
+                                 '; the switch is for the next game'
+                               : 'Roll once before passing a table you took over; for the next game';
+  }
+
+  function setHouseRule(on) {
+    houseRulesChosen = on;
+    try {
+      if (on) window.localStorage.setItem(kHouseRulesKey, '1'); else window.localStorage.removeItem(kHouseRulesKey);
+    } catch (error) {
+      // No storage (a private window): the switch holds for this visit.
+    }
+    showHouseRule();
+  }
+
+  // With nothing else to say and no game running, the status line points
+  // to the saved game and the record of games below the screen.
+  function showRecordsHint() {
+    const beside = $('beside');
+    const wanted = running && !inGame && !refusal && beside && !beside.hidden;
+    const hint = $('to-records');
+    if (wanted && !hint && statusLine.textContent === '') {
+      const link = document.createElement('a');
+      link.id = 'to-records';
+      link.href = '#beside';
+      link.textContent = document.getElementById('resume') ? 'A saved game waits below the screen'
+                                                            : 'The record of games is below the screen';
+      statusLine.replaceChildren(link);
+    } else if (!wanted && hint) {
+      hint.remove();
+    }
+  }
+
+  // A sentence for the live region: kept with the last few, so a reader
+  // hears each one once as it is added.
+  function announce(text) {
+    remember(announceLog, text);
+    const line = document.createElement('p');
+    line.textContent = text;
+    announcements.append(line);
+    while (announcements.childElementCount > kAnnouncementsKept) announcements.firstElementChild.remove();
   }
 
   // Keep the screen awake while a game runs and the page is seen.
@@ -530,6 +694,7 @@ const kazootPage = (() => {
   // Say on the page why the game cannot start, and what to do.
   function cannotStart(message) {
     running = false;
+    body.classList.add('ended');
     ended = {status: 1, message};
     statusLine.textContent = message;
   }
@@ -588,6 +753,7 @@ const kazootPage = (() => {
     showTouchKeys(!touchShown);
   });
   muteButton.addEventListener('click', () => setMuted(!muted));
+  houseButton.addEventListener('click', () => { if (!inGame) setHouseRule(!houseRulesChosen); });
   // No corrections, capitals or suggestions in names. Set here: the offline
   // HTML checker knows neither Safari's autocorrect nor the newer two.
   typing.setAttribute('autocorrect', 'off');
@@ -603,6 +769,14 @@ const kazootPage = (() => {
     muted = false;
   }
   muteButton.setAttribute('aria-pressed', String(muted));
+  try {
+    houseRulesChosen = window.localStorage.getItem(kHouseRulesKey) === '1';
+  } catch (error) {
+    houseRulesChosen = false;
+  }
+  // ?house-rules in the address turns the switch on, as --house-rules does.
+  if (new URLSearchParams(window.location.search).has('house-rules')) houseRulesChosen = true;
+  showHouseRule();
   // A touch screen and no key struck yet: the touch keys come up.
   if (navigator.maxTouchPoints > 0) showTouchKeys(true);
   fit();
@@ -652,6 +826,8 @@ const kazootPage = (() => {
     ended(status, message) {
       running = false;
       inGame = false;
+      body.classList.remove('in-game');
+      body.classList.add('ended');
       ended = {status, message};
       if (waiter) waiter.done();
       updateTyping();
@@ -681,6 +857,21 @@ const kazootPage = (() => {
       if (firstPictureMs === null) firstPictureMs = performance.now();
       if (changed || pictures === 1) onNewGrid();
     },
+
+    // Whether the next game plays by the house rule, as the switch stands.
+    houseRulesWanted() { return houseRulesChosen; },
+    // The game that runs now plays by the house rule (true) or not.
+    gameRules(on) {
+      gameHouseRules = on;
+      showHouseRule();
+    },
+    // Why a key did nothing: on the status line until the next key.
+    refused(reason) {
+      statusLine.textContent = reason;  // (the hint to the records goes with it)
+      refusal = true;
+    },
+    // A sentence of the game's narration, for the live region.
+    announce(text) { announce(text); },
 
     hasKey() { return keys.length > 0; },
     nextKey() { return keys.length > 0 ? keys.shift() : -1; },
@@ -750,6 +941,8 @@ const kazootPage = (() => {
         }
         return {rows, cells: Array.from(cells), blinkOn, pictures};
       },
+      // The sentences announced so far, oldest first.
+      announcements() { return announceLog.slice(); },
       // The PC keys queued so far, as (extended << 8) | code.
       keys() { return keyLog.slice(); },
       // When each of them was queued, in milliseconds on the page's clock.
@@ -760,7 +953,8 @@ const kazootPage = (() => {
         return {running, ended, firstPictureMs, pictures, scale: fitted.scale, sharp: fitted.sharp,
                 deviceWidth: fitted.width, deviceHeight: fitted.height, printCount,
                 printed: printedForm.textContent, audio: audio ? audio.state : null, muted,
-                touchKeys: touchShown, anyKeyScreen, typingScreen, inGame, wakeLock: wakeLock !== null};
+                touchKeys: touchShown, anyKeyScreen, typingScreen, inGame, wakeLock: wakeLock !== null,
+                fieldScreen, status: statusLine.textContent, houseRulesChosen, gameHouseRules};
       },
       // The 720 x 400 picture as the program drew it, before scaling.
       picture() { return source; },

@@ -137,6 +137,8 @@ public:
     const std::string& printed() const { return recordedPrinter.printed(); }
     // Bytes of each finished print job.
     const std::vector<std::string>& printJobs() const { return recordedPrinter.jobs(); }
+    // The reasons the game gave for keys that did nothing, in order.
+    const std::vector<std::string>& refusals() const { return refusals_; }
     int presentCount() const { return presentCount_; }
     // The grid as it was last presented.
     const CellGrid& presented() const { return presented_; }
@@ -150,6 +152,7 @@ public:
     // Never rung: the recorded tones always have the bell.
     void bell() override {}
     bool stopRequested() override { return stop_.has_value(); }
+    void keyRefused(std::string_view reason) override { refusals_.emplace_back(reason); }
 
 private:
     struct TimedKey {
@@ -164,6 +167,7 @@ private:
     std::deque<TimedKey> keys_;
     std::optional<ProgramExit> stop_;
     int presentCount_ = 0;
+    std::vector<std::string> refusals_;
     CellGrid presented_{};
 };
 

@@ -43,6 +43,9 @@ EM_JS(void, pageSilence, (), { kazootPage.silence(); });
 // in the print dialog.
 EM_JS(void, pagePrint, (const char* bytes, int length), { kazootPage.print(HEAPU8.slice(bytes, bytes + length)); });
 
+// Say on the status line why a key did nothing (`length` bytes of ASCII).
+EM_JS(void, pageRefused, (const char* text, int length), { kazootPage.refused(UTF8ToString(text, length)); });
+
 // performance.now(): steady, in seconds since the page was opened.
 double pageNow() { return emscripten_get_now() / 1000.0; }
 
@@ -97,6 +100,8 @@ void WebHost::idle(double seconds) {
 void WebHost::bell() {}
 
 bool WebHost::stopRequested() { return false; }
+
+void WebHost::keyRefused(std::string_view reason) { pageRefused(reason.data(), static_cast<int>(reason.size())); }
 
 double PageClock::secondsSinceMidnight() { return pageSecondsSinceMidnight(); }
 

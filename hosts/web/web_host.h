@@ -61,6 +61,8 @@ public:
     void bell() override;
     // Never: the page ends the game only by closing.
     bool stopRequested() override;
+    // On the page's status line, until the next key.
+    void keyRefused(std::string_view reason) override;
 
 private:
     void draw();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/program_exit.h"
+#include "field/game_narrator.h"
 #include "flow/run_game.h"
 #include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
@@ -20,9 +21,14 @@ constexpr const char* kImageFolder = "/images";
 // fatal report's or the failure's status, with a line saying why.
 EM_JS(void, pageEnded, (int status, const char* message), { kazootPage.ended(status, UTF8ToString(message)); });
 
-// Whether the page's address asks for the house rule (?house-rules), as
-// --house-rules does on the command line.
-EM_JS(int, pageWantsHouseRules, (), { return new URLSearchParams(location.search).has("house-rules") ? 1 : 0; });
+// Whether the page's switch asks for the house rule in the next game (its
+// address's ?house-rules turns the switch on, as --house-rules does on the
+// command line); asked as each new game begins.
+EM_JS(int, pageWantsHouseRules, (), { return kazootPage.houseRulesWanted() ? 1 : 0; });
+// Tell the page whether the game that runs now plays by the house rule.
+EM_JS(void, pageGameRules, (int houseRules), { kazootPage.gameRules(houseRules != 0); });
+// A sentence of the game's narration for the page's live region (UTF-8).
+EM_JS(void, pageAnnounce, (const char* text), { kazootPage.announce(UTF8ToString(text)); });
 // Whether it asks for computer players without a person's pace (?instant).
 EM_JS(int, pageWantsInstantComputer, (), { return new URLSearchParams(location.search).has("instant") ? 1 : 0; });
 
@@ -45,6 +51,24 @@ std::string localTimeNow() {
     return text;
 }
 
+// The narration in UTF-8 for the page's live region.
+void announce(const std::string& text) {
+    std::string utf8;
+    for (char ch : text) utf8 += kazoot::cp437ToUtf8(static_cast<std::uint8_t>(ch));
+    pageAnnounce(utf8.c_str());
+}
+
+// What the page hears of each game: the rule it plays by as it begins, then
+// the narration of its moves.
+class PageNarration : public kazoot::GameNarrator {
+public:
+    PageNarration() : GameNarrator(announce) {}
+    void gameBegan(const kazoot::GameState& state) override {
+        pageGameRules(state.houseRules ? 1 : 0);
+        GameNarrator::gameBegan(state);
+    }
+};
+
 // The game on the page: from the opening picture to the menu's quit key. The
 // host lives only inside this function.
 [[noreturn]] void playOnPage() {
@@ -56,8 +80,12 @@ std::string localTimeNow() {
     console.setImageFolder(kImageFolder);
     kazoot::PageStore store;
     kazoot::GameRecorder recorder(store, localTimeNow);
-    kazoot::runGame(console, {pageWantsHouseRules() != 0, pageWantsInstantComputer() != 0, kazoot::pageResume()},
-                    recorder);
+    PageNarration narration;
+    kazoot::RunOptions options{pageWantsHouseRules() != 0, pageWantsInstantComputer() != 0, kazoot::pageResume()};
+    options.houseRulesNow = [] { return pageWantsHouseRules() != 0; };
+    options.observer = &narration;
+    if (options.resume) pageGameRules(options.resume->state.houseRules ? 1 : 0);
+    kazoot::runGame(console, options, recorder);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ namespace kazoot {
 
 namespace {
 
+constexpr const char* kWindowTitle = "Kazoot";  // the window's name, before any reason a key did nothing
+
 // The largest window drawn on either side, whatever the displays say: its
 // surface, 4 bytes a pixel, stays far from the 2^31 bytes where SDL's sizes
 // overflow.
@@ -197,7 +199,7 @@ WindowHost::WindowHost(HostServices services, WindowOptions options)
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl_->window =
-        SDL_CreateWindow("Kazoot", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (sdl_->window == nullptr) throw sdlFailure("no window");
     SDL_SetWindowMinimumSize(sdl_->window, kScreenWidthPixels / 2, height / 2);
     SDL_SysWMinfo system;
@@ -331,6 +333,15 @@ void WindowHost::handle(const SDL_Event& event) {
 void WindowHost::queueKey(HostKey key) {
     if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
     ++keysQueued_;
+    if (titleSaysWhy_) {
+        SDL_SetWindowTitle(sdl_->window, kWindowTitle);
+        titleSaysWhy_ = false;
+    }
+}
+
+void WindowHost::keyRefused(std::string_view reason) {
+    SDL_SetWindowTitle(sdl_->window, (std::string(kWindowTitle) + ": " + std::string(reason)).c_str());
+    titleSaysWhy_ = true;
 }
 
 // Rasterize the shown grid in a blink phase, and bring what changed since

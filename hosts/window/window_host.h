@@ -77,6 +77,8 @@ public:
     // turns) and says whether a stop signal came, Ctrl+C was struck or the
     // window was closed.
     bool stopRequested() override;
+    // In the window's title ("Kazoot: reason") until the next key.
+    void keyRefused(std::string_view reason) override;
 
     // Also ends idle while `fd` is readable.
     bool wakeOnReadable(int fd) override {
@@ -144,6 +146,7 @@ private:
     bool lookFirst_ = true;         // SDL or Xlib may hold events the X descriptor does not show
     int wakeFd_ = -1;               // a descriptor whose news ends an idle (wakeOnReadable)
     bool woken_ = false;            // and it was readable at the last wait
+    bool titleSaysWhy_ = false;     // the title tells why a key did nothing
 };
 
 }  // namespace kazoot

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two computer players, seated with F3 and F2 at the name fields, play a whole
-# game to 1000 at the instant pace, through the keys, to the winner screen;
-# a person's keys meanwhile do nothing.
+# game to 1000 at the instant pace, through the keys, to the winner screen
+# and back to the menu; a person's keys meanwhile do nothing.
 source "$(dirname "$0")/lib.sh" "$1"
 
 # The game with computer players that do not pause between their keys.
@@ -39,15 +39,8 @@ for tries in 1 2 3 4 5; do
     sleep 0.2
     kz_shows "Help Menu" && kz_fail "a person's key opened the rules during a computer's turn"
 done
-# "We have a Winner!" shows only until the winning computer player's next
-# key: the winner screen is what stays.
-kz_wait_for "Press key for Menu" 120
-printf '%s\n' "$(kz_screen)" | grep -qE "Hard Hal|Easy Ed" || kz_fail "the winner screen names neither player"
-
-kz_case "the winner screen's key is the person's again: back to the menu"
-menu_before=$(kz_screen)
-kz_keys Enter
-kz_wait_change "$menu_before"
-kz_wait_still >/dev/null
-kz_shows "Press key for Menu" && kz_fail "the winner screen stayed"
+# With computers only, "We have a Winner!" and the winner screen wait for no
+# key from the computer: at the instant pace they go by at once, and the game
+# is back at the menu by itself.
+kz_wait_for "Press 1, 2 or 3" 120
 echo "PASS"

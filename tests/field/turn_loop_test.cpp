@@ -4,6 +4,7 @@
 
 #include "console/pc_colors.h"
 #include "console/pc_keys.h"
+#include "field/game_narrator.h"
 #include "field/play_game.h"
 #include "field_support.h"
 #include "flow/main_menu.h"
@@ -279,6 +280,88 @@ TEST_F(TurnLoop, TheHouseRuleMakesATakenOverTotalWaitForARoll) {
         EXPECT_EQ(g->state.playerTotals[1], c.bobsTotal) << c.name;
         EXPECT_EQ(g->host.bells().size(), c.bells) << c.name;
         EXPECT_EQ(g->state.currentPlayer, c.currentPlayer) << c.name;
+        // The refused pass says why, outside the screen; nothing else is refused.
+        const std::vector<std::string> why =
+            c.bells == 1 ? std::vector<std::string>{std::string(kPassRefused)} : std::vector<std::string>{};
+        EXPECT_EQ(g->host.refusals(), why) << c.name;
+    }
+}
+
+TEST_F(TurnLoop, SpaceOnADieThatCannotScoreSaysWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        std::vector<std::string> refusals;
+    };
+    const Case cases[] = {
+        {"before the first roll there is no die", {" "}, {"No die under the marker to set aside"}},
+        {"a lone 4 scores only in threes",
+         {kReturn, kRight, kRight, kRight, " "},
+         {"A 4 scores only as three or more 4s from one roll"}},
+        {"a 1 is set aside without a word", {kReturn, " "}, {}},
+        {"where the 1 was set aside no die is left", {kReturn, " ", " "}, {"No die under the marker to set aside"}},
+    };
+    for (const Case& c : cases) {
+        auto g = game({"Ann", "Bob"});
+        g->dice({"1", "2", "3", "4", "6"});
+        g->keys(c.keys);
+        EXPECT_FALSE(g->play()) << c.name;
+        EXPECT_EQ(g->host.refusals(), c.refusals) << c.name;
+        EXPECT_TRUE(g->host.bells().empty()) << c.name << ": Space stays silent";
+    }
+}
+
+// A computer seat that would strike a key whenever asked.
+class EagerSeat : public KeySource {
+public:
+    std::string strike(double) override {
+        ++strikes;
+        return "x";
+    }
+    double nextStrikeAt() const override { return 0.0; }
+    int strikes = 0;
+};
+
+TEST_F(TurnLoop, TheLastScreensWaitForAPersonAndGiveComputersAMoment) {
+    struct Case {
+        const char* name;
+        std::vector<SeatPlayer> seats;
+        bool instant;
+        double keyAt;      // a key from the keyboard then (0: none)
+        double returnsAt;  // when the hold ends
+    };
+    const Case cases[] = {
+        {"a person at the table: until the person's key",
+         {SeatPlayer::easyComputer, SeatPlayer::person},
+         false,
+         30.0,
+         30.0},
+        {"computers only: two seconds",
+         {SeatPlayer::easyComputer, SeatPlayer::hardComputer},
+         false,
+         0.0,
+         kComputersOnlyHoldSeconds},
+        {"computers only: a key ends it sooner", {SeatPlayer::easyComputer, SeatPlayer::easyComputer}, false, 0.5, 0.5},
+        {"computers only at the instant pace: at once",
+         {SeatPlayer::easyComputer, SeatPlayer::easyComputer},
+         true,
+         0.0,
+         0.0},
+    };
+    for (const Case& c : cases) {
+        auto g = game({"Ed", "Hal"});
+        g->state.seatPlayers = c.seats;
+        g->state.instantComputer = c.instant;
+        g->host.setIdleLimit(100.0);
+        const double start = g->host.now();
+        if (c.keyAt > 0) g->host.pressAt(start + c.keyAt, HostKey{false, 'k'});
+        EagerSeat seat;
+        g->console.setKeySource(&seat);
+        holdForPlayers(g->console, g->state);
+        EXPECT_NEAR(g->host.now() - start, c.returnsAt, 0.05) << c.name;
+        EXPECT_EQ(seat.strikes, 0) << c.name << ": the computer struck the key";
+        EXPECT_EQ(g->console.keySource(), nullptr) << c.name;
+        EXPECT_EQ(g->host.keysLeft(), 0u) << c.name;
     }
 }
 
@@ -460,6 +543,41 @@ TEST_F(TurnLoop, ASecondGameStartsWithNoDieToSelect) {
     EXPECT_EQ(g->state.table.runningTotal, 0);
     EXPECT_EQ(g->state.table.diceToRoll, 5);
     EXPECT_EQ(g->text(5, 33, 18), "Ann it's your roll");
+}
+
+}  // namespace
+}  // namespace kazoot
+
+namespace kazoot {
+namespace {
+
+TEST_F(TurnLoop, TheNarrationFollowsTheGameInWords) {
+    auto g = game({"Ann", "Bob"}, 1000);
+    g->state.seatPlayers = {SeatPlayer::person, SeatPlayer::person};
+    // Ann sets three 1s aside and passes; Bob rolls the two dice left: a
+    // KAZOOT; the turn comes back to Ann, who has reached the target.
+    g->dice({"1", "1", "1", "4", "6", "3", "4"});
+    g->keys({kReturn, " ", kRight, " ", kRight, " ", kDown, kReturn, kUp, kReturn});
+    g->host.pressAt(30.0, HostKey{false, 'x'});  // "We have a Winner!" read
+    std::vector<std::string> said;
+    GameNarrator narrator([&said](const std::string& text) { said.push_back(text); });
+    try {
+        playGame(g->console, g->state, narrator);
+    } catch (const ScriptExhausted&) {
+    }
+    const std::vector<std::string> expected = {
+        "A game to 1000 begins: Ann and Bob.",
+        "Ann's turn, 0 banked.",
+        "Ann rolled 1 1 1 4 6.",
+        "Set aside a 1: running total 100.",
+        "Set aside a 1: running total 200.",
+        "Set aside a 1: running total 1000.",
+        "Ann passes and banks 1000: 1000 in all.",
+        "Bob's turn, 0 banked. The table holds a running total of 1000 with 2 dice to roll; on the roll row 4 6.",
+        "Bob rolled 3 4. KAZOOT! No die scores, and the running total of 1000 is lost.",
+        "We have a winner: Ann with 1000.",
+    };
+    EXPECT_EQ(said, expected);
 }
 
 }  // namespace
