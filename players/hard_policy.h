@@ -48,16 +48,19 @@ struct HardPolicySettings {
 // and within a spot the roll that keeps nothing and rolls again is solved as
 // a fixed point. A pass hands the table on: it is valued as the next player's
 // chance from the table it leaves (roll on, pass again, or pick up all five),
-// and a pass that reaches the target as the other's one last turn.
+// and a pass that reaches the target as the other's one last turn. When a
+// move is chosen, a pass is valued with what it leaves on the roll row and
+// with the tie rule. Games to small targets are played by exact values
+// (ExactPlay) once those are worked out, after the grid's.
 class HardPolicy {
 public:
     // The values worked out at once, or (computeNow false) only set up, to be
     // worked out a few pairs at a time by computeSome.
     explicit HardPolicy(const HardPolicySettings& settings, bool computeNow = true);
 
-    // Work out the next `pairs` pairs of grid totals (with their mirrors);
-    // true when every pair is done. A few take some milliseconds.
-    // The grid's pairs come first, then the exact values' pieces.
+    // Work out the next `pairs` pairs of grid totals (with their mirrors), or
+    // as many pieces of the exact values once the grid is done; true when
+    // everything is done. A few take some milliseconds.
     bool computeSome(int pairs);
     // Work out what is left of the grid (not of the exact values).
     void finishGrid();
