@@ -256,6 +256,16 @@ class StandIn(RoomTest):
         self.assertIn("the computer plays for now", owner.find_text("#room-seats li:nth-child(2)"))
 
 
+class StaticHost(browser.PageTest):
+    def test_a_page_from_a_static_host_offers_no_rooms(self):
+        page = self.page  # served by a plain file server, which answers 404 to the look for kazoot-server
+        page.until(lambda: page.run("return performance.getEntriesByName(new URL('api/server', location).href)"
+                                    ".some((entry) => entry.responseEnd > 0)"), "the look for kazoot-server")
+        page.run("return new Promise((done) => setTimeout(done, 0))")  # its answer handled
+        self.assertIsNone(page.run("return document.getElementById('friends')"))
+        self.assertIsNone(page.run("return document.getElementById('room')"))
+
+
 class TwoProcesses(unittest.TestCase):
     """Two processes of one site share their rooms through Redis; a page that asks the wrong one is sent on."""
 
