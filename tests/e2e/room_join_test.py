@@ -170,6 +170,19 @@ class Terminal:
         """Whether the terminal is back as it was: the normal screen, the cursor shown."""
         return self.tmux("display-message", "-p", "-t", "join", "#{alternate_on} #{cursor_flag}").strip() == "0 1"
 
+    def cpu_percent(self, seconds):
+        """Percent of one core the program used over `seconds`, from /proc."""
+        pid = int(self.read("pid"))
+
+        def ticks():
+            with open(f"/proc/{pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime and stime
+
+        before = ticks()
+        time.sleep(seconds)  # measuring over a time: there is nothing to wait for
+        return 100.0 * (ticks() - before) / os.sysconf("SC_CLK_TCK") / seconds
+
     def kill(self):
         """The terminal gone: the program hung up on."""
         self.close_session()
@@ -356,9 +369,10 @@ class ServerKilled(JoinTest):
         phone.wait_change(before)
         rolled = same_screen(self.devices, "Bob's roll on every device")
 
+        self.assertLess(terminal.cpu_percent(1.0), 20.0, "kazoot --join busy while the room waits")  # a spin is 100
         self.server.kill()
-        # The terminal keeps its last screen while it tries again.
-        time.sleep(0.5)
+        # The terminal keeps its last screen while it tries again, and tries without spinning.
+        self.assertLess(terminal.cpu_percent(1.5), 20.0, "kazoot --join busy while it tries again")
         self.assertEqual(terminal.rows(), rolled)
         self.assertIsNone(terminal.status(), terminal.stderr())
         self.server.start()
