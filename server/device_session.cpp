@@ -22,6 +22,8 @@ constexpr double kMessagesPerSecond = 60;  // the rate limit
 constexpr double kMessageBurst = 120;
 constexpr std::size_t kMaxQueuedBytes = 64 * 1024;  // a device further behind gets the whole screen again
 constexpr std::size_t kMaxCloseReason = 123;        // what a close frame has room for
+constexpr int kDeflateWindowBits = 10;              // a 1 KiB window each way
+constexpr int kDeflateMemoryLevel = 3;              // zlib's memLevel: a 1024-entry hash
 
 double steadyNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -73,14 +75,16 @@ void DeviceSession::run(http::request<http::string_body> request) {
         std::chrono::duration<double>(server_->options().pingSeconds));
     timeout.keep_alive_pings = true;
     ws_.set_option(timeout);
-    // Compressed where the browser offers it, with small windows: a room's
-    // frames are a few cells each, and each connection's compressor keeps its
-    // window for as long as it lives (15 bits would be some 140 KiB a device).
+    // permessage-deflate where the device offers it, with small windows: a
+    // connected device then takes about 20 KiB in all, where the largest
+    // windows make it 132 KiB (measured with bench/server_rooms); a screen's
+    // changes and the protocol's texts are short, and a whole screen repeats
+    // itself within a few rows.
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
-    deflate.server_max_window_bits = 10;
-    deflate.client_max_window_bits = 10;
-    deflate.memLevel = 3;
+    deflate.server_max_window_bits = kDeflateWindowBits;
+    deflate.client_max_window_bits = kDeflateWindowBits;
+    deflate.memLevel = kDeflateMemoryLevel;
     ws_.set_option(deflate);
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "kazoot-server"); }));

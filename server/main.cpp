@@ -20,6 +20,7 @@
 #include "server/codes.h"
 #include "server/options.h"
 #include "server/redis_room_store.h"
+#include "server/room_writer.h"
 #include "server/server.h"
 #include "server/sqlite_room_store.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     try {
+        std::unique_ptr<SqliteRoomStore> database;
         std::unique_ptr<RoomStore> store;
         RedisRoomStore* shared = nullptr;
         if (redis) {
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
             shared = made.get();
             store = std::move(made);
         } else {
-            store = std::make_unique<SqliteRoomStore>(options.state);
+            // One process alone: SQLite, written by a thread of its own.
+            database = std::make_unique<SqliteRoomStore>(options.state);
+            store = std::make_unique<RoomWriter>(*database);
         }
         kazoot::SystemClock clock;
         RoomSettings settings;

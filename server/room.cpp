@@ -88,7 +88,7 @@ Room::Room(boost::asio::io_context& io, Clock& clock, RoomStore& store, const Ro
     if (!kept_.savedGame.empty()) {
         SavedGameRead read = decodeSavedGame(kept_.savedGame);
         if (read.problem == SavedGameProblem::none) {
-            resumed_ = std::move(read.game);
+            resumed_ = std::make_unique<SavedGame>(std::move(read.game));
         } else {
             std::fprintf(stderr, "kazoot-server: a room's saved game could not be read (%s); it starts afresh\n",
                          read.detail.c_str());
@@ -138,9 +138,8 @@ void Room::play(Host& host) {
         inGame_ = true;
         turnSeat_ = state.currentPlayer;
         turn_.rolledThisTurn = resumed_->rolledThisTurn;
-        const SavedGame resumed = *resumed_;
-        resumed_.reset();
-        resumeSavedGame(console, state, resumed.screen, resumed.rolledThisTurn, resumed.randomState, recorder);
+        const std::unique_ptr<SavedGame> resumed = std::move(resumed_);
+        resumeSavedGame(console, state, resumed->screen, resumed->rolledThisTurn, resumed->randomState, recorder);
     }
     GameState state;
     state.houseRules = settings_.houseRules;

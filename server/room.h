@@ -180,9 +180,9 @@ private:
     std::deque<QueuedKey> keys_;
 
     // The game as the recorder tells it.
-    std::optional<SavedGame> resumed_;  // the game to go on with at start
-    const GameState* game_ = nullptr;   // the game's state, while it is played
-    TurnState turn_;                    // what the stand-in needs of the turn
+    std::unique_ptr<SavedGame> resumed_;  // the game to go on with at start, until it is
+    const GameState* game_ = nullptr;     // the game's state, while it is played
+    TurnState turn_;                      // what the stand-in needs of the turn
     std::vector<std::string> seatNames_;
     std::vector<bool> seatComputers_;
     bool inGame_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,9 @@ public:
     virtual void leave() {}
     // Whether the store takes new rooms now (a line for the log when not).
     virtual bool available() const { return true; }
+    // Make the changes `changes` makes through this store as one (a
+    // transaction, where the store has them).
+    virtual void together(const std::function<void()>& changes) { changes(); }
 };
 
 }  // namespace kazoot::server

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -153,15 +154,27 @@ void SqliteRoomStore::recordFinished(const std::string& code, const std::string&
 }
 
 void SqliteRoomStore::remove(const std::string& code) {
-    execute("BEGIN");
-    for (sqlite3_stmt* statement : {removeRoom_, removeHistory_}) {
-        const Reset reset(statement);
-        bindText(statement, 1, code);
-        if (sqlite3_step(statement) != SQLITE_DONE) {
-            execute("ROLLBACK");
-            fail("remove a room");
+    together([&] {
+        for (sqlite3_stmt* statement : {removeRoom_, removeHistory_}) {
+            const Reset reset(statement);
+            bindText(statement, 1, code);
+            if (sqlite3_step(statement) != SQLITE_DONE) fail("remove a room");
         }
+    });
+}
+
+void SqliteRoomStore::together(const std::function<void()>& changes) {
+    if (inTransaction_) return changes();
+    execute("BEGIN");
+    inTransaction_ = true;
+    try {
+        changes();
+    } catch (...) {
+        inTransaction_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
+    inTransaction_ = false;
     execute("COMMIT");
 }
 

@@ -26,6 +26,7 @@ public:
     void save(const StoredRoom& room) override;
     void recordFinished(const std::string& code, const std::string& historyLine) override;
     void remove(const std::string& code) override;
+    void together(const std::function<void()>& changes) override;
 
     // The history lines kept for a room, oldest first.
     std::vector<std::string> history(const std::string& code);
@@ -42,6 +43,7 @@ private:
     sqlite3_stmt* removeRoom_ = nullptr;
     sqlite3_stmt* removeHistory_ = nullptr;
     int lockFd_ = -1;
+    bool inTransaction_ = false;
 };
 
 // A room's members as one line of text ("digest seat owner" for each,

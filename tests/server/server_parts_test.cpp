@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "server/http_files.h"
 #include "server/messages.h"
 #include "server/options.h"
+#include "server/room_writer.h"
 #include "server/screen_frames.h"
 #include "server/sqlite_room_store.h"
 #include "tests/server/server_harness.h"
@@ -306,6 +309,52 @@ TEST(SqliteRoomStore, KeepsRoomsAndTheirHistoryUntilRemovedAndKeepsOutASecondSer
     EXPECT_EQ(store.loadAll().size(), 1u);
     EXPECT_TRUE(store.history("code1").empty());
     EXPECT_EQ(decodeMembers("bad;d 1 0;e x 1;f -2 0"), (std::vector<StoredMember>{{"d", 1, false}}));
+}
+
+TEST(RoomWriter, WritesEveryChangeInTheOrderMadeWithEachRoomsLastStateLast) {
+    // A store that notes what reaches it.
+    class Noting : public RoomStore {
+    public:
+        std::vector<StoredRoom> loadAll() override { return {}; }
+        void save(const StoredRoom& room) override { log.push_back("save " + room.code + " " + room.watchCode); }
+        void recordFinished(const std::string& code, const std::string& line) override {
+            log.push_back("record " + code + " " + line);
+        }
+        void remove(const std::string& code) override { log.push_back("remove " + code); }
+        void together(const std::function<void()>& changes) override {
+            std::lock_guard<std::mutex> lock(mutex);
+            changes();
+        }
+        std::mutex mutex;
+        std::vector<std::string> log;
+    };
+    Noting noting;
+    std::vector<std::string> log;
+    {
+        RoomWriter writer(noting);
+        std::unique_lock<std::mutex> hold(noting.mutex);  // the thread waits while the changes queue
+        writer.save(StoredRoom{"a", "1", {}, "", 0});
+        writer.save(StoredRoom{"b", "1", {}, "", 0});
+        writer.save(StoredRoom{"a", "2", {}, "", 0});
+        writer.recordFinished("a", "won");
+        writer.remove("b");
+        writer.save(StoredRoom{"b", "3", {}, "", 0});
+        hold.unlock();
+        writer.flush();
+        log = noting.log;
+    }
+    // The first batch may have been taken before the hold: either way, each
+    // room's last state is written after what came before it.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "save b 3");
+    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+    EXPECT_LT(at("save a 2"), at("record a won"));
+    EXPECT_LT(at("remove b"), at("save b 3"));
+    EXPECT_LT(at("save a 2"), static_cast<long>(log.size()));
+    if (at("save a 1") < static_cast<long>(log.size())) {
+        EXPECT_LT(at("save a 1"), at("save a 2")) << "a's older state, if written at all, before its newer";
+    }
+    EXPECT_LE(log.size(), 6u);
 }
 
 }  // namespace
