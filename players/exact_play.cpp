@@ -251,15 +251,51 @@ ExactPlay::ExactPlay(const ExactPlaySettings& settings, bool computeNow) : setti
 
 // The next `units` pieces of work: a last-turn need or a pair and its mirror.
 bool ExactPlay::computeSome(int units) {
-    for (; units > 0 && next_ < work_.size(); --units, ++next_) {
+    for (; units > 0 && next_ < work_.size(); ++next_) {
+        if (!adopted_.empty() && adopted_[next_]) continue;
         const auto [m, o, s] = work_[next_];
         if (m < 0) {
             solveLastTurn(o);
         } else {
             solveGroup(m, o, s);
         }
+        --units;
     }
+    while (next_ < work_.size() && !adopted_.empty() && adopted_[next_]) ++next_;
     return ready();
+}
+
+// A game to the smaller target is the end of a game to this one: its pairs
+// are this one's with both totals higher by the difference, and the last
+// turns are the same, so their values are taken over instead of worked out.
+bool ExactPlay::adopt(const ExactPlay& smaller) {
+    const int shift = target_ - smaller.target_;
+    if (next_ != 0 || !smaller.ready() || shift < 0 || smaller.margin_ != margin_ ||
+        smaller.settings_.houseRules != settings_.houseRules || smaller.settings_.discount != settings_.discount) {
+        return false;
+    }
+    adopted_.assign(work_.size(), false);
+    for (std::size_t k = 0; k < work_.size(); ++k) {
+        const auto [m, o, s] = work_[k];
+        if (m < 0) {
+            const int need = o;
+            if (need >= smaller.needs_) continue;
+            const std::size_t size = static_cast<std::size_t>(need) * kSpots;
+            std::copy_n(&smaller.lastRoll_[smaller.needAt_[static_cast<std::size_t>(need)]], size,
+                        &lastRoll_[needAt_[static_cast<std::size_t>(need)]]);
+            adopted_[k] = true;
+            continue;
+        }
+        if (m < shift || o < shift) continue;
+        for (const auto& [sm, so, ss] : {std::array<int, 3>{m, o, s}, std::array<int, 3>{o, m, 1 - s}}) {
+            const std::size_t from = smaller.stateIndex(sm - shift, so - shift, ss);
+            const std::size_t size = static_cast<std::size_t>(runsOf(sm)) * kSpots;
+            std::copy_n(&smaller.rollValues_[from], size, &rollValues_[stateIndex(sm, so, ss)]);
+            std::copy_n(&smaller.passValues_[from], size, &passValues_[stateIndex(sm, so, ss)]);
+        }
+        adopted_[k] = true;
+    }
+    return true;
 }
 
 // ---- The last turn: one player, needing a number of points ----

@@ -58,6 +58,9 @@ public:
     // true when every value is worked out.
     bool computeSome(int units);
     bool ready() const { return next_ >= work_.size(); }
+    // Before any work: take over the values of a ready table for a smaller
+    // target (the same rules, margin and discount); false if it does not fit.
+    bool adopt(const ExactPlay& smaller);
 
     // The first seat's chance to win from the start of a game.
     double firstSeatChance() const { return freshChance(0, 0, 0); }
@@ -145,6 +148,7 @@ private:
     std::vector<float> passValues_;         // the same if the mover passes now, nothing left on the roll row
     std::vector<std::array<int, 3>> work_;  // last-turn needs (-1, need, 0), then pairs (m, o, s)
     std::size_t next_ = 0;
+    std::vector<bool> adopted_;                  // [work_] pieces taken over from a smaller table
     std::array<double, 2> lastFresh_{0.5, 0.5};  // the last pair's fresh values, a start for the next
     int newtonRounds_ = 0;
     int pairGroups_ = 0;

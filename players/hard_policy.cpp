@@ -293,6 +293,10 @@ bool HardPolicy::computeSome(int pairs) {
         return ready();
     }
     if (pairs > 0 && exact_) {
+        if (exactFirst_ && !exactAdopted_) {
+            exact_->adopt(*exactFirst_);  // a game to 1000 is the end of one to 2000
+            exactAdopted_ = true;
+        }
         exact_->computeSome(pairs);
         if (exact_->ready()) exactFirst_.reset();  // the larger table serves its games too
     }

@@ -124,6 +124,7 @@ private:
     HardPolicySettings settings_;
     std::unique_ptr<ExactPlay> exact_;       // for games to small targets
     std::unique_ptr<ExactPlay> exactFirst_;  // for games to smaller ones until exact_ is ready
+    bool exactAdopted_ = false;              // exact_ has taken over exactFirst_'s values
     std::array<RollChart, kSpotCount> charts_;
     std::array<FlatChart, kSpotCount> flat_;
     int grid_ = 0;                    // grid points per player

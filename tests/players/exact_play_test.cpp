@@ -74,6 +74,33 @@ TEST(ExactPlay, FirstSeatChancesAtATargetOf1000AgreeWithTheirSimulation) {
     }
 }
 
+// A game to 500 is the end of a game to 1000: a table for 1000 that takes
+// over the values of one for 500 has the values worked out from scratch.
+TEST(ExactPlay, ATableTakesOverTheValuesOfASmallerTarget) {
+    const ExactPlaySettings small{.target = 500, .houseRules = true, .marginPoints = 500};
+    ExactPlaySettings large = small;
+    large.target = 1000;
+    const ExactPlay smaller(small), whole(large);
+    ExactPlay adopting(large, false);
+    ASSERT_TRUE(adopting.adopt(smaller));
+    int pieces = 0;
+    while (!adopting.computeSome(1)) ++pieces;
+    EXPECT_LT(pieces, 400) << "fewer pieces than pairs and needs, some are taken over";
+    for (const std::int32_t mine : {0, 450, 500, 950}) {
+        for (const std::int32_t theirs : {0, 600, 900}) {
+            for (const int seat : {0, 1}) {
+                EXPECT_NEAR(adopting.freshChance(mine, theirs, seat), whole.freshChance(mine, theirs, seat), 1e-6)
+                    << mine << " " << theirs << " seat " << seat;
+            }
+        }
+    }
+    EXPECT_LT(adopting.bellmanResidual(), 1e-6);
+    ExactPlaySettings otherRules = large;
+    otherRules.houseRules = false;
+    ExactPlay mismatched(otherRules, false);
+    EXPECT_FALSE(mismatched.adopt(smaller)) << "values of the other rule set";
+}
+
 // Positions where the best move is worth much more than a tempting one that
 // a model without the rule in question makes: hard must make a best move.
 TEST(ExactPlay, HardMakesTheBestMoveWhereAWrongOneCostsMuch) {
