@@ -1,4 +1,7 @@
 #include "hosts/remote/room_client.h"
+#include "console/program_exit.h"
+#include "hosts/remote/room_session.h"
+#include "hosts/scripted/scripted_host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -236,6 +239,35 @@ TEST_F(RoomClientTest, AWatcherSendsNoKeysAndKeepsNoToken) {
     EXPECT_EQ(first, R"({"t":"watch","watch":")" + kRoom + R"("})");
     EXPECT_EQ(next, "");
     EXPECT_FALSE(SeatTokens(folder_).find(kRoom));
+}
+
+TEST_F(RoomClientTest, TheRoomsScreenSoundsAndFormReachTheHostUntilTheRoomsGameEnds) {
+    StandInServer server({[&](Socket& ws) {
+        readText(ws);
+        sendText(ws, welcome(kToken));
+        sendScreen(ws, 0x1F41);
+        sendText(ws, R"({"t":"tone","hz":523.25,"s":0.125})");
+        sendText(ws, R"({"t":"bell"})");
+        sendText(ws, R"({"t":"print","text":"A\u00c9\u000d\u000a"})");
+        sendText(ws, R"({"t":"ended","status":0,"message":""})");
+        readText(ws);
+    }});
+    ScriptedHost host;
+    host.setIdleLimit(1e12);  // the news comes in real time, while the scripted clock runs on
+    RoomClient client(linkOf(server), SeatWish{}, SeatTokens(folder_));
+    try {
+        playInRoom(host, client, "h:1");
+        ADD_FAILURE() << "playInRoom returned";
+    } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_EQ(exit.message, "");
+    }
+    EXPECT_EQ(host.presented()[0], 0x1F41);
+    ASSERT_EQ(host.tones().size(), 1u);
+    EXPECT_DOUBLE_EQ(host.tones()[0].frequencyHz, 523.25);
+    EXPECT_EQ(host.bells().size(), 1u);
+    const std::vector<std::string> jobs = {"A\xC9\r\n"};
+    EXPECT_EQ(host.printJobs(), jobs);
 }
 
 TEST_F(RoomClientTest, AStaleTokenIsForgottenAndAMissingRoomEndsIt) {
