@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace kazoot {
 
 namespace {
@@ -75,27 +77,6 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
                                [](const auto& entry, char32_t value) { return entry.first < value; });
     if (it == reverse.end() || it->first != ch) return std::nullopt;
     return it->second;
-}
-
-// UTF-8 form of one Unicode code point.
-std::string utf8Encode(char32_t point) {
-    std::string out;
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-    return out;
 }
 
 // UTF-8 form of one code's glyph.

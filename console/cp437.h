@@ -13,9 +13,6 @@ char32_t cp437ToUnicode(std::uint8_t code);
 // A plain blank gives 32.
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
-// UTF-8 form of one Unicode code point.
-std::string utf8Encode(char32_t point);
-
 // UTF-8 form of one code's glyph.
 std::string cp437ToUtf8(std::uint8_t code);
 

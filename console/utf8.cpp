@@ -27,4 +27,39 @@ std::optional<char32_t> utf8Decode(std::string_view bytes) {
     return point;
 }
 
+// One sequence after another, each as utf8Decode takes it.
+std::optional<std::u32string> utf8DecodeAll(std::string_view text) {
+    std::u32string points;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8Length(static_cast<unsigned char>(text[at]));
+        if (length == 0 || at + length > text.size()) return std::nullopt;
+        const std::optional<char32_t> point = utf8Decode(text.substr(at, length));
+        if (!point) return std::nullopt;
+        points += *point;
+        at += length;
+    }
+    return points;
+}
+
+// UTF-8 form of one Unicode code point.
+std::string utf8Encode(char32_t point) {
+    std::string out;
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return out;
+}
+
 }  // namespace kazoot

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "console/utf8.h"
 #include "save/limits.h"
 
 namespace kazoot {
@@ -117,7 +118,7 @@ public:
                 case 'n': out += '\n'; break;
                 case 'r': out += '\r'; break;
                 case 't': out += '\t'; break;
-                case 'u': appendUtf8(out, codePoint()); break;
+                case 'u': out += utf8Encode(codePoint()); break;
                 default: throw Unreadable{};
             }
         }
@@ -227,24 +228,6 @@ private:
         const unsigned second = hex4();
         if (second < 0xDC00 || second > 0xDFFF) throw Unreadable{};
         return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
-    }
-
-    static void appendUtf8(std::string& out, char32_t point) {
-        if (point < 0x80) {
-            out += static_cast<char>(point);
-        } else if (point < 0x800) {
-            out += static_cast<char>(0xC0 | point >> 6);
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            out += static_cast<char>(0xE0 | point >> 12);
-            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | point >> 18);
-            out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (point & 0x3F));
-        }
     }
 
     std::string_view text_;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace kazoot::picture {
 
@@ -49,39 +50,6 @@ char32_t keyFor(std::size_t n) {
 // A key may be any single character but a blank, an edge mark, a comment
 // mark or the equals sign of the legend.
 bool usableKey(char32_t key) { return key > U' ' && key != kLayerEdge && key != U'#' && key != U'='; }
-
-// One UTF-8 text decoded to code points; nullopt when it is not valid UTF-8.
-std::optional<std::u32string> decodeUtf8(std::string_view text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t point = 0;
-        if (lead < 0x80) {
-            point = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            point = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            point = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            point = lead & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + static_cast<std::size_t>(extra) >= text.size() && extra > 0) return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            point = (point << 6) | (next & 0x3F);
-        }
-        out += point;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 // "U+2550" for a code point, for messages.
 std::string describe(char32_t point) {
@@ -204,7 +172,7 @@ private:
         if (equals == std::string_view::npos) {
             throw PictureError(lineNumber, "a legend line reads KEY = FOREGROUND on BACKGROUND [blink]");
         }
-        const auto key = decodeUtf8(trim(line.substr(0, equals)));
+        const auto key = utf8DecodeAll(trim(line.substr(0, equals)));
         if (!key || key->size() != 1 || !usableKey(key->front())) {
             throw PictureError(lineNumber, "a legend key is one character other than a blank, |, # or =");
         }
@@ -228,7 +196,7 @@ private:
         if (rowsSoFar == kRows) {
             throw PictureError(lineNumber, std::string("the ") + layer + " layer already has 25 rows");
         }
-        const auto decoded = decodeUtf8(trim(line));
+        const auto decoded = utf8DecodeAll(trim(line));
         if (!decoded) throw PictureError(lineNumber, "the line is not valid UTF-8");
         const std::u32string& row = *decoded;
         if (row.size() < 2 || row.front() != kLayerEdge || row.back() != kLayerEdge) {

@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/pc_keys.h"
 #include "console/program_exit.h"
+#include "console/utf8.h"
 #include "flow/startup.h"
 #include "rules/game_state.h"
 
@@ -75,14 +76,10 @@ std::string lowerCase(std::string_view text) {
 // The code page 437 codes of a UTF-8 text; a character the code page lacks
 // is refused.
 std::string toCodes(std::string_view utf8) {
+    const std::optional<std::u32string> points = utf8DecodeAll(utf8);
+    if (!points) throw ScriptError("the text is not UTF-8");
     std::string codes;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || at + length > utf8.size()) throw ScriptError("the text is not UTF-8");
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
-        at += length;
+    for (const char32_t point : *points) {
         const auto code = unicodeToCp437(point);
         if (!code) throw ScriptError("the screen cannot show a character of \"" + std::string(utf8) + "\"");
         codes += static_cast<char>(*code);

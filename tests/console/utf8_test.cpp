@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/utf8.h"
@@ -35,7 +36,21 @@ TEST(Utf8, DecodesExactlyTheWellFormedSequences) {
         EXPECT_EQ(utf8Decode(c.bytes), c.point) << testing::PrintToString(std::string(c.bytes));
         if (c.point) {
             EXPECT_EQ(utf8Length(static_cast<unsigned char>(c.bytes[0])), c.bytes.size());
+            EXPECT_EQ(utf8Encode(*c.point), c.bytes) << "the encoder writes what the decoder reads";
         }
+    }
+}
+
+// A whole text is read when every sequence in it is well-formed, and not at
+// all when one is not, wherever it stands.
+TEST(Utf8, AWholeTextDecodesOnlyWhenEverySequenceIsWellFormed) {
+    EXPECT_EQ(utf8DecodeAll("a\xC3\xA9\xE2\x98\xBA\xF0\x9F\x8E\xB2"), std::u32string(U"a\u00E9\u263A\U0001F3B2"));
+    EXPECT_EQ(utf8DecodeAll(""), std::u32string());
+    for (std::string_view broken : {"ab\xC0\xAF", "\xE2\x98",
+                                    "a\x80"
+                                    "b",
+                                    "\xED\xA0\x80z"}) {
+        EXPECT_EQ(utf8DecodeAll(broken), std::nullopt) << testing::PrintToString(std::string(broken));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_keys.h"
+#include "console/utf8.h"
 #include "hosts/terminal/terminal_keys.h"
 
 #include <term.h>  // last: it defines a macro for every capability name
