@@ -18,27 +18,6 @@ namespace {
 constexpr const char* kSavedGameName = "saved-game";
 constexpr const char* kLockName = "lock";
 
-// A file descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Close now; false when closing reported an error (a write not stored).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 // The system's words for the last error.
 std::string lastError() { return std::strerror(errno); }
 
@@ -48,11 +27,11 @@ std::string lastError() { return std::strerror(errno); }
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 // Open one of the game's own files: a regular file only, never through a
-// symbolic link, never waiting. -1, with the reason in `why`, otherwise;
+// symbolic link, never waiting. None, with the reason in `why`, otherwise;
 // errno is ENOENT when nothing is there.
-int openOwnFile(const std::filesystem::path& path, int flags, std::string& why, mode_t mode = 0600) {
-    const int fd = ::open(path.c_str(), flags | kOpenFlags, mode);
-    if (fd < 0) {
+FileDescriptor openOwnFile(const std::filesystem::path& path, int flags, std::string& why, mode_t mode = 0600) {
+    FileDescriptor fd(::open(path.c_str(), flags | kOpenFlags, mode));
+    if (!fd.isOpen()) {
         const int error = errno;
         struct stat info {};
         // ELOOP for a link; a FIFO opened for writing without a reader is ENXIO.
@@ -63,17 +42,17 @@ int openOwnFile(const std::filesystem::path& path, int flags, std::string& why, 
             why = std::strerror(error);
         }
         errno = error;
-        return -1;
+        return fd;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
-        ::close(fd);
+        fd.close();
         errno = EINVAL;
-        return -1;
+        return fd;
     }
-    const int now = ::fcntl(fd, F_GETFL);
-    if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    const int now = ::fcntl(fd.get(), F_GETFL);
+    if (now >= 0) ::fcntl(fd.get(), F_SETFL, now & ~O_NONBLOCK);
     return fd;
 }
 
@@ -132,9 +111,7 @@ SavedGameFile::SavedGameFile(std::filesystem::path folder)
     : folder_(std::move(folder)),
       path_(folder_ / kSavedGameName) {}
 
-SavedGameFile::~SavedGameFile() {
-    if (lockFd_ >= 0) ::close(lockFd_);
-}
+SavedGameFile::~SavedGameFile() = default;
 
 // An flock on the lock file, tried once.
 SavedGameFile::Lock SavedGameFile::lock(std::string& problem) {
@@ -144,19 +121,18 @@ SavedGameFile::Lock SavedGameFile::lock(std::string& problem) {
     }
     if (!makeFolder(folder_, problem)) return Lock::unavailable;
     std::string why;
-    const int fd = openOwnFile(folder_ / kLockName, O_RDWR | O_CREAT, why);
-    if (fd < 0) {
+    FileDescriptor fd = openOwnFile(folder_ / kLockName, O_RDWR | O_CREAT, why);
+    if (!fd.isOpen()) {
         problem = "cannot use the lock " + (folder_ / kLockName).string() + ": " + why;
         return Lock::unavailable;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK;
         problem =
             busy ? "another Kazoot is playing" : "cannot lock " + (folder_ / kLockName).string() + ": " + lastError();
-        ::close(fd);
         return busy ? Lock::heldByAnother : Lock::unavailable;
     }
-    lockFd_ = fd;
+    lock_ = std::move(fd);
     return Lock::held;
 }
 
@@ -169,7 +145,7 @@ bool SavedGameFile::exists() const {
 SavedGameFile::Loaded SavedGameFile::load(bool setAsideBroken) {
     Loaded loaded;
     std::string why;
-    Fd fd(openOwnFile(path_, O_RDONLY, why));
+    FileDescriptor fd = openOwnFile(path_, O_RDONLY, why);
     if (fd.get() < 0) {
         if (errno == ENOENT) return loaded;
         struct stat info {};
@@ -228,7 +204,7 @@ bool SavedGameFile::write(const std::string& bytes, std::string& problem) {
         }
     }
     std::string why;
-    Fd fd(openOwnFile(fresh, O_WRONLY | O_CREAT | O_TRUNC, why));
+    FileDescriptor fd = openOwnFile(fresh, O_WRONLY | O_CREAT | O_TRUNC, why);
     if (fd.get() < 0) {
         problem = "cannot write " + fresh.string() + ": " + why;
         return false;
@@ -327,7 +303,7 @@ void BackgroundSaver::run() {
 bool appendHistoryLine(const std::filesystem::path& file, const std::string& line, std::string& problem) {
     if (!makeFolder(file.parent_path(), problem)) return false;
     std::string why;
-    Fd fd(openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why, 0644));
+    FileDescriptor fd = openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, why, 0644);
     if (fd.get() < 0) {
         problem = "cannot add to " + file.string() + ": " + why;
         return false;
@@ -354,7 +330,7 @@ std::optional<HistoryScan> readHistoryFile(const std::filesystem::path& file,
                                            const std::function<void(const GameRecord&)>& onRecord,
                                            std::string& problem) {
     std::string why;
-    Fd fd(openOwnFile(file, O_RDONLY, why));
+    FileDescriptor fd = openOwnFile(file, O_RDONLY, why);
     if (fd.get() < 0) {
         if (errno == ENOENT) return HistoryScan{};
         problem = "cannot read " + file.string() + ": " + why;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "console/file_descriptor.h"
 #include "save/history.h"
 #include "save/saved_game.h"
 
@@ -76,7 +77,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::filesystem::path path_;
-    int lockFd_ = -1;
+    FileDescriptor lock_;  // the lock file, flocked while this copy plays
 };
 
 // Writes the saved game on a thread of its own, so that a move never waits

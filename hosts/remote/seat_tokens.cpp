@@ -27,39 +27,38 @@ std::string reason() { return std::strerror(errno); }
 SeatTokens::SeatTokens(std::filesystem::path stateFolder) : stateFolder_(std::move(stateFolder)) {}
 
 // The rooms folder opened (made first when `create`), never through a
-// symbolic link; -1 with `problem` when it cannot be.
-int SeatTokens::openRooms(bool create, std::string& problem) const {
+// symbolic link; none, with `problem`, when it cannot be.
+FileDescriptor SeatTokens::openRooms(bool create, std::string& problem) const {
     if (stateFolder_.empty()) {
         problem = "no state folder (neither XDG_STATE_HOME nor HOME is set)";
-        return -1;
+        return {};
     }
     if (create) {
         std::error_code error;
         std::filesystem::create_directories(stateFolder_, error);
         if (error) {
             problem = "cannot make " + stateFolder_.string() + ": " + error.message();
-            return -1;
+            return {};
         }
     }
     const FileDescriptor state(::open(stateFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!state.isOpen()) {
         problem = "cannot open " + stateFolder_.string() + ": " + reason();
-        return -1;
+        return {};
     }
     if (create && ::mkdirat(state.get(), kRoomsFolder, kFolderMode) != 0 && errno != EEXIST) {
         problem = "cannot make " + (stateFolder_ / kRoomsFolder).string() + ": " + reason();
-        return -1;
+        return {};
     }
-    const int rooms = ::openat(state.get(), kRoomsFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (rooms < 0) {
+    FileDescriptor rooms(::openat(state.get(), kRoomsFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!rooms.isOpen()) {
         problem = "cannot open " + (stateFolder_ / kRoomsFolder).string() + ": " + reason();
-        return -1;
+        return {};
     }
     struct stat status {};
-    if (::fstat(rooms, &status) != 0 || status.st_uid != ::geteuid()) {
-        ::close(rooms);
+    if (::fstat(rooms.get(), &status) != 0 || status.st_uid != ::geteuid()) {
         problem = (stateFolder_ / kRoomsFolder).string() + " is not this account's";
-        return -1;
+        return {};
     }
     return rooms;
 }
@@ -67,7 +66,7 @@ int SeatTokens::openRooms(bool create, std::string& problem) const {
 std::optional<std::string> SeatTokens::find(const std::string& code) const {
     if (!isRoomCode(code)) return std::nullopt;
     std::string problem;
-    const FileDescriptor rooms(openRooms(false, problem));
+    const FileDescriptor rooms = openRooms(false, problem);
     if (!rooms.isOpen()) return std::nullopt;
     const FileDescriptor file(::openat(rooms.get(), code.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen()) return std::nullopt;
@@ -89,7 +88,7 @@ bool SeatTokens::keep(const std::string& code, const std::string& token, std::st
         problem = "not a room's code or seat token";
         return false;
     }
-    const FileDescriptor rooms(openRooms(true, problem));
+    const FileDescriptor rooms = openRooms(true, problem);
     if (!rooms.isOpen()) return false;
     const std::string fresh = code + ".new";
     const FileDescriptor file(
@@ -112,7 +111,7 @@ bool SeatTokens::keep(const std::string& code, const std::string& token, std::st
 void SeatTokens::forget(const std::string& code) const {
     if (!isRoomCode(code)) return;
     std::string problem;
-    const FileDescriptor rooms(openRooms(false, problem));
+    const FileDescriptor rooms = openRooms(false, problem);
     if (rooms.isOpen()) ::unlinkat(rooms.get(), code.c_str(), 0);
 }
 

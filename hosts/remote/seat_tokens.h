@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "console/file_descriptor.h"
+
 namespace kazoot {
 
 // The seat tokens this account holds, one file per room in the state
@@ -30,7 +32,7 @@ public:
     void forget(const std::string& code) const;
 
 private:
-    int openRooms(bool create, std::string& problem) const;
+    FileDescriptor openRooms(bool create, std::string& problem) const;
 
     std::filesystem::path stateFolder_;
 };

@@ -109,14 +109,17 @@ StopSignals::StopSignals(SignalTerminal terminal) {
 // noting and the mask.
 void StopSignals::install(bool terminal) {
     if (installed) throw std::logic_error("signal handling is already set up");
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe for signals");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe for signals");
+    wakeRead_ = FileDescriptor(ends[0]);
+    wakeWrite_ = FileDescriptor(ends[1]);
     installed = true;
     terminal_ = terminal;
     stopSignal = 0;
     resized = 0;
     suspendAsked = 0;
     crashResetLength = 0;
-    wakeWriteFd = wake_[1];
+    wakeWriteFd = wakeWrite_.get();
 
     std::size_t slot = 0;
     for (int signal : kStopSignals) handle(signal, onStop, 0, previous[slot++]);
@@ -153,8 +156,8 @@ StopSignals::~StopSignals() {
         ::sigaltstack(&off, nullptr);
     }
     wakeWriteFd = -1;
-    ::close(wake_[0]);
-    ::close(wake_[1]);
+    wakeRead_.close();
+    wakeWrite_.close();
     installed = false;
 }
 
@@ -198,7 +201,7 @@ void StopSignals::stopProcess() {
 
 void StopSignals::drainWake() const {
     char bytes[64];
-    while (::read(wake_[0], bytes, sizeof bytes) > 0) {
+    while (::read(wakeRead_.get(), bytes, sizeof bytes) > 0) {
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "console/file_descriptor.h"
 #include "console/program_exit.h"
 
 namespace kazoot {
@@ -61,7 +62,7 @@ public:
 
     // A descriptor that turns readable when a stop signal arrives, for a
     // wait that sleeps on descriptors of its own; drainWake() empties it.
-    int wakeFd() const { return wake_[0]; }
+    int wakeFd() const { return wakeRead_.get(); }
     void drainWake() const;
 
 private:
@@ -70,7 +71,8 @@ private:
     bool terminal_ = false;
     sigset_t blockedBefore_;  // the thread's mask at construction
     sigset_t waitMask_;
-    int wake_[2] = {-1, -1};
+    FileDescriptor wakeRead_;  // the pipe a signal writes a byte to, to wake the host
+    FileDescriptor wakeWrite_;
 };
 
 // What a host shows the game on, for the words that say why it ended.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "console/file_descriptor.h"
 #include "console/host.h"
 #include "hosts/sound/sound_wave.h"
 
@@ -40,30 +41,26 @@ void quietSdl(void*, int, SDL_LogPriority, const char*) {}
 // what a sound library writes there never reaches the terminal.
 class StandardErrorAside {
 public:
-    StandardErrorAside() {
-        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) == STDERR_FILENO) {
+    StandardErrorAside() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
+        const FileDescriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        if (saved_.isOpen() && null.isOpen() && ::dup2(null.get(), STDERR_FILENO) == STDERR_FILENO) {
             aside_ = true;
-        } else if (saved_ >= 0) {
-            ::close(saved_);
-            saved_ = -1;
+        } else {
+            saved_.close();
         }
-        if (null >= 0) ::close(null);
     }
     StandardErrorAside(const StandardErrorAside&) = delete;
     StandardErrorAside& operator=(const StandardErrorAside&) = delete;
     ~StandardErrorAside() {
         if (!aside_) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
+        ::dup2(saved_.get(), STDERR_FILENO);
     }
 
     // Whether standard error is set aside (if not, the libraries must not be started).
     bool aside() const { return aside_; }
 
 private:
-    int saved_ = -1;
+    FileDescriptor saved_;  // standard error as it was
     bool aside_ = false;
 };
 

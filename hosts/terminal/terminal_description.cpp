@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/file_descriptor.h"
 #include "hosts/terminal/terminal_keys.h"
 
 #include <curses.h>
@@ -46,11 +47,11 @@ bool flagCapability(const char* name) { return tigetflag(name) > 0; }
 
 std::optional<TerminalDescription> describeTerminal(const char* name) {
     if (name == nullptr || *name == '\0') return std::nullopt;
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    FileDescriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     int status = 0;
     TERMINAL* const before = cur_term;
-    const bool found = setupterm(name, devNull, &status) == OK;
-    if (devNull >= 0) ::close(devNull);
+    const bool found = setupterm(name, devNull.get(), &status) == OK;
+    devNull.close();
     if (!found) {
         cur_term = before;
         return std::nullopt;

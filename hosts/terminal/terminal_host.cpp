@@ -31,15 +31,12 @@ namespace {
 constexpr std::size_t kReadChunk = 4096;  // bytes taken in one go; a flood cannot hold the game
 
 // The terminal on `fd` opened once more, so that not blocking on it is this
-// host's own affair and not the shell's, which shares the descriptor; -1
+// host's own affair and not the shell's, which shares the descriptor; none
 // where it cannot be.
-int openAgain(int fd, int access) {
+FileDescriptor openAgain(int fd, int access) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const int again = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (again < 0 || ::isatty(again) == 0) {
-        if (again >= 0) ::close(again);
-        return -1;
-    }
+    FileDescriptor again(::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!again.isOpen() || ::isatty(again.get()) == 0) return FileDescriptor();
     return again;
 }
 
@@ -93,12 +90,12 @@ TerminalHost::TerminalHost(HostServices services, int inputFd, int outputFd, boo
     describedColumns_ = described->columns;
     decoder_ = KeyDecoder(std::move(described->keys), escapeWaitFor(std::getenv("ESCDELAY")));
 
-    readFd_ = openAgain(inputFd, O_RDONLY);
-    readBlocks_ = readFd_ < 0;
-    if (readFd_ < 0) readFd_ = ::dup(inputFd);
-    writeFd_ = openAgain(outputFd, O_WRONLY);
-    if (writeFd_ < 0) writeFd_ = ::dup(outputFd);
-    if (readFd_ < 0 || writeFd_ < 0) {
+    read_ = openAgain(inputFd, O_RDONLY);
+    readBlocks_ = !read_.isOpen();
+    if (!read_.isOpen()) read_ = FileDescriptor(::dup(inputFd));
+    write_ = openAgain(outputFd, O_WRONLY);
+    if (!write_.isOpen()) write_ = FileDescriptor(::dup(outputFd));
+    if (!read_.isOpen() || !write_.isOpen()) {
         closeHandles();
         throw std::runtime_error("cannot use the terminal: " + std::string(std::strerror(errno)) + ".");
     }
@@ -114,9 +111,8 @@ TerminalHost::~TerminalHost() {
 
 // Close the host's own handles on the terminal (the descriptors given stay open).
 void TerminalHost::closeHandles() {
-    if (readFd_ >= 0) ::close(readFd_);
-    if (writeFd_ >= 0) ::close(writeFd_);
-    readFd_ = writeFd_ = -1;
+    read_.close();
+    write_.close();
 }
 
 // Keys at once, unechoed, Return as 13, Ctrl+S and Ctrl+Q as keys (the
@@ -145,7 +141,7 @@ void TerminalHost::takeTerminal() {
 // the game had sent and it never read is thrown away, so what it reads next
 // is the way back).
 void TerminalHost::giveTerminalBack() {
-    if (outputLost_) ::tcflush(writeFd_, TCOFLUSH);
+    if (outputLost_) ::tcflush(write_.get(), TCOFLUSH);
     outputLost_ = false;
     write(leave_, kRestoreSeconds);
     if (haveModes_) ::tcsetattr(inputFd_, TCSANOW, &shellModes_);
@@ -190,7 +186,8 @@ void TerminalHost::actOnSignals() {
 // The terminal's own size, whatever LINES and COLUMNS say.
 void TerminalHost::querySize() {
     winsize size{};
-    if (::ioctl(writeFd_ >= 0 ? writeFd_ : outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (::ioctl(write_.isOpen() ? write_.get() : outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+        size.ws_col > 0) {
         rows_ = size.ws_row;
         columns_ = size.ws_col;
     } else {
@@ -221,7 +218,7 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput, bool 
         limit = &timeout;
     }
     const bool noneWaiting = watchInput && bytesWaiting() == 0;
-    pollfd watched[2] = {{readFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd watched[2] = {{read_.get(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     // Input first, so that a key is taken in even when news comes with it.
     pollfd* first = watchInput ? &watched[0] : &watched[1];
     const nfds_t count = (watchInput ? 1 : 0) + (watchWake && wakeFd_ >= 0 ? 1 : 0);
@@ -245,7 +242,7 @@ TerminalHost::Wake TerminalHost::sleepFor(double seconds, bool watchInput, bool 
 bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
     const double end = clock().steadySeconds() + limitSeconds;
     while (!bytes.empty() && !outputLost_) {
-        const ssize_t sent = ::write(writeFd_, bytes.data(), bytes.size());
+        const ssize_t sent = ::write(write_.get(), bytes.data(), bytes.size());
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
             continue;
@@ -254,7 +251,7 @@ bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const double left = end - clock().steadySeconds();
             if (signals_.pendingStop() != 0 || left <= 0.0) break;
-            pollfd output{writeFd_, POLLOUT, 0};
+            pollfd output{write_.get(), POLLOUT, 0};
             const timespec timeout = timeLeft(left);
             ::ppoll(&output, 1, std::isfinite(left) ? &timeout : nullptr, &signals_.waitMask());
             if ((output.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp_ = true;
@@ -272,7 +269,7 @@ bool TerminalHost::write(std::string_view bytes, double limitSeconds) {
 // Bytes the terminal has for us now.
 int TerminalHost::bytesWaiting() {
     int waiting = 0;
-    if (::ioctl(readFd_, FIONREAD, &waiting) != 0) return 0;
+    if (::ioctl(read_.get(), FIONREAD, &waiting) != 0) return 0;
     return waiting;
 }
 
@@ -294,7 +291,7 @@ void TerminalHost::readInput() {
         wanted = std::min(wanted, static_cast<std::size_t>(waiting));
     }
     char buffer[kReadChunk];
-    const ssize_t got = ::read(readFd_, buffer, wanted);
+    const ssize_t got = ::read(read_.get(), buffer, wanted);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         lastEmptyLook_ = now;
         return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/file_descriptor.h"
 #include "console/host.h"
 #include "hosts/signals/stop_signals.h"
 #include "hosts/terminal/key_decoder.h"
@@ -104,9 +105,9 @@ private:
 
     int inputFd_;
     int outputFd_;
-    int readFd_ = -1;          // the terminal opened again for this host alone, not blocking
-    int writeFd_ = -1;         // (or a duplicate of the descriptor given, where it cannot be)
-    bool readBlocks_ = false;  // readFd_ blocks: read only what FIONREAD says is there
+    FileDescriptor read_;      // the terminal opened again for this host alone, not blocking
+    FileDescriptor write_;     // (or a duplicate of the descriptor given, where it cannot be)
+    bool readBlocks_ = false;  // read_ blocks: read only what FIONREAD says is there
     StopSignals signals_;      // before the terminal is taken over, so a crash can give it back
     std::string enter_;        // the bytes that take the terminal's screen over
     std::string leave_;        // and give it back

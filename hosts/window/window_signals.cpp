@@ -13,17 +13,18 @@ namespace kazoot {
 
 SignalEvents::SignalEvents(int wakeFd) : wakeFd_(wakeFd), eventType_(SDL_RegisterEvents(1)) {
     if (eventType_ == static_cast<Uint32>(-1)) throw std::runtime_error("cannot register an SDL event");
-    if (::pipe2(quit_, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for signals");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe for signals");
+    quitRead_ = FileDescriptor(ends[0]);
+    quitWrite_ = FileDescriptor(ends[1]);
     watcher_ = std::thread([this] { watch(); });
 }
 
 SignalEvents::~SignalEvents() {
     const char byte = 'q';
-    while (::write(quit_[1], &byte, 1) < 0 && errno == EINTR) {
+    while (::write(quitWrite_.get(), &byte, 1) < 0 && errno == EINTR) {
     }
     watcher_.join();
-    ::close(quit_[0]);
-    ::close(quit_[1]);
 }
 
 // Push an SDL event for each wake until told to stop.
@@ -33,7 +34,7 @@ void SignalEvents::watch() {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
-        pollfd watched[2] = {{wakeFd_, POLLIN, 0}, {quit_[0], POLLIN, 0}};
+        pollfd watched[2] = {{wakeFd_, POLLIN, 0}, {quitRead_.get(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;

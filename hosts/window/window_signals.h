@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "console/file_descriptor.h"
+
 namespace kazoot {
 
 // For SDL's own event wait (video drivers other than X11, whose connection
@@ -22,7 +24,8 @@ private:
 
     int wakeFd_;
     std::uint32_t eventType_;  // the event pushed, of no other meaning
-    int quit_[2] = {-1, -1};   // tells the thread to stop
+    FileDescriptor quitRead_;  // tells the thread to stop
+    FileDescriptor quitWrite_;
     std::thread watcher_;
 };
 
