@@ -314,11 +314,12 @@ TEST_F(TurnLoop, SpaceOnADieThatCannotScoreSaysWhy) {
 // A computer seat that would strike a key whenever asked.
 class EagerSeat : public KeySource {
 public:
-    std::string strike(double) override {
+    std::optional<HostKey> strike(double) override {
         ++strikes;
-        return "x";
+        return ordinaryKey('x');
     }
     double nextStrikeAt() const override { return 0.0; }
+    bool letsThrough(const HostKey&) const override { return false; }
     int strikes = 0;
 };
 
