@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/host.h"
 #include "console/key_source.h"
@@ -26,6 +27,12 @@ enum class FaultPlace : std::uint32_t {
     console = 0x1000'0001,  // an argument out of range
     imageLoader = 0x1200'0010,
     printer = 0x1100'0020,
+};
+
+// A picture file's bytes as the program carries them inside, by its file name.
+struct BuiltInPicture {
+    std::string name;
+    std::string bytes;
 };
 
 // The PC text console the whole game draws, reads keys, times, rolls and
@@ -179,6 +186,10 @@ public:
         lookedIn_ = lookedIn.empty() ? folder.string() : std::move(lookedIn);
         imageFolder_ = std::move(folder);
     }
+    // Pictures the program carries inside, read in place of the image
+    // folder's files (the web page has no files); the caller keeps them.
+    const std::vector<BuiltInPicture>* builtInPictures() const { return builtInPictures_; }
+    void setBuiltInPictures(const std::vector<BuiltInPicture>* pictures) { builtInPictures_ = pictures; }
 
 private:
     static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
@@ -206,6 +217,7 @@ private:
     bool bellRingsLast_ = false;  // the last sound queued is the bell
     std::filesystem::path imageFolder_{"."};
     std::string lookedIn_{"."};
+    const std::vector<BuiltInPicture>* builtInPictures_ = nullptr;
     KeySource* keySource_ = nullptr;  // while set, the keys come from it
     std::function<bool()> idleWork_;  // slices of work for the waits
 };

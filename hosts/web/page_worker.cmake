@@ -5,6 +5,7 @@
 #   cmake -DSITE=folder -DTEMPLATE=web/sw.js -P page_worker.cmake
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js)
+list(FILTER files EXCLUDE REGEX "\\.(br|gz)$")  # the compressed copies: the server's, not the page's
 list(SORT files)
 set(listing "")
 set(KAZOOT_PAGE_FILES "")

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -11,11 +12,11 @@
 #include "flow/run_game.h"
 #include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
+#include "hosts/web/web_pictures.h"
 
 namespace {
 
 // Where the build puts the pictures in the page's file system.
-constexpr const char* kImageFolder = "/images";
 
 // Tell the page how the game ended: status 0 the menu's quit key, else the
 // fatal report's or the failure's status, with a line saying why.
@@ -43,6 +44,12 @@ EM_JS(void, pageLocalTime, (char* into, int size), {
                  (offset < 0 ? "-" : "+") + pad(Math.floor(Math.abs(offset) / 60)) + ":" + pad(Math.abs(offset) % 60);
     stringToUTF8(text, into, size);
 });
+
+// The pictures the program carries, unpacked once.
+std::vector<kazoot::BuiltInPicture>& pagePictures() {
+    static std::vector<kazoot::BuiltInPicture> pictures = kazoot::unpackPictures(kazoot::packedPictures());
+    return pictures;
+}
 
 // The local date and time now, as a string.
 std::string localTimeNow() {
@@ -77,7 +84,7 @@ public:
     kazoot::PagePrinter printer;
     kazoot::WebHost host({clock, tones, printer});
     kazoot::Console console(host);
-    console.setImageFolder(kImageFolder);
+    console.setBuiltInPictures(&pagePictures());
     kazoot::PageStore store;
     kazoot::GameRecorder recorder(store, localTimeNow);
     PageNarration narration;
@@ -92,6 +99,14 @@ public:
 
 // Called by page.js: the Unicode glyph of a code page 437 code, for the text
 // of the grid and of the printed form.
+// Called by the page's tests: the picture of this index in name order
+// (begin, bible, howhigh, input2, main, menu, winner) is gone from then on,
+// as a file removed from a disk, so its next load is the fatal report.
+extern "C" EMSCRIPTEN_KEEPALIVE void kazoot_web_forget_picture(int index) {
+    std::vector<kazoot::BuiltInPicture>& pictures = pagePictures();
+    if (index >= 0 && static_cast<std::size_t>(index) < pictures.size()) pictures.erase(pictures.begin() + index);
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE int kazoot_web_glyph(int code) {
     return static_cast<int>(kazoot::cp437ToUnicode(static_cast<std::uint8_t>(code & 0xFF)));
 }

@@ -1,8 +1,8 @@
 """How the program ends on the page: the fatal report stays on the canvas.
 
-The pictures are read from the page's own file system each time they are
-shown, so removing one while the opening picture is up makes the next load
-fail as a missing file does on a disk. The report is thrown through the
+The pictures are looked up among the program's own each time they are
+shown, so forgetting one while the opening picture is up (a hook for tests)
+makes the next load fail as a missing file does on a disk. The report is thrown through the
 program's waits to its entry, so this also shows that C++ exceptions cross
 the browser's turns intact.
 """
@@ -15,7 +15,7 @@ class FatalReport(browser.PageTest):
     def test_a_missing_picture_leaves_the_report_on_the_canvas(self):
         page = self.page
         page.wait_for("Press any key to begin")
-        page.run("Module.FS.unlink('/images/bible.dat')")
+        page.run("Module._kazoot_web_forget_picture(1)")  # bible.dat, second by name
         page.keys(Keys.SPACE)  # to the credits prompt
         page.wait_for("Press Return to see the credits.")
         page.keys(Keys.SPACE)  # past the credits, to the devotional picture

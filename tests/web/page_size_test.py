@@ -1,15 +1,20 @@
-"""The page folder stays small enough to load at once: under 1 MB in all, with
-the manifest, its icons, the service worker and the licences, and nothing in
-it but the page's own files.
+"""The page folder stays small enough to load at once: under 350 000 bytes in
+all, with the manifest, its icons, the service worker and the licences, and
+nothing in it but the page's own files and, beside each that compresses, its
+brotli and gzip copies for the web servers that send those, each the file's
+own bytes.
 
     python3 tests/web/page_size_test.py SITE_FOLDER
 """
 
+import gzip
 import os
+import shutil
+import subprocess
 import sys
 import unittest
 
-LIMIT_BYTES = 1_000_000
+LIMIT_BYTES = 350_000
 PAGE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
 # The build's own files beside the page's sources: the program and the licences from the tree.
 BUILT_FILES = {"kazoot.js", "kazoot.wasm", "LICENSE.txt", "LICENSE-font.txt"}
@@ -25,21 +30,37 @@ def files_in(folder):
 
 
 class PageFolder(unittest.TestCase):
-    def test_the_folder_holds_the_page_alone_in_under_a_megabyte(self):
+    def test_the_folder_holds_the_page_alone_in_under_350_000_bytes(self):
         names = files_in(SITE)
-        expected = files_in(PAGE_SOURCES) | BUILT_FILES
-        self.assertEqual(names, expected)
+        page = files_in(PAGE_SOURCES) | BUILT_FILES
+        compressed = {name + suffix for name in page if not name.endswith(".png") for suffix in (".br", ".gz")}
+        self.assertEqual(names, page | compressed)
         for name in ("index.html", "manifest.webmanifest", "sw.js", "icons/kazoot-192.png", "icons/kazoot-512.png"):
             self.assertIn(name, names)
-        total = sum(os.path.getsize(os.path.join(SITE, name)) for name in names)
-        print(f"the page folder holds {total} bytes in {len(names)} files")
+        total = sum(os.path.getsize(os.path.join(SITE, name)) for name in page)
+        sent = sum(os.path.getsize(os.path.join(SITE, name + ".br" if name + ".br" in names else name)) for name in page)
+        print(f"the page folder holds {total} bytes in {len(page)} files ({sent} bytes as brotli)")
         self.assertLess(total, LIMIT_BYTES, f"the page folder holds {total} bytes")
+
+    def test_each_compressed_copy_holds_its_file_as_it_is_now(self):
+        brotli = shutil.which("brotli")
+        for name in sorted(files_in(SITE)):
+            path = os.path.join(SITE, name)
+            with self.subTest(name=name):
+                if name.endswith(".gz"):
+                    with gzip.open(path, "rb") as copy, open(path[:-3], "rb") as original:
+                        self.assertEqual(copy.read(), original.read(), "a stale gzip copy")
+                elif name.endswith(".br") and brotli:
+                    unpacked = subprocess.run([brotli, "--decompress", "--stdout", path], capture_output=True,
+                                              check=True, timeout=30).stdout
+                    with open(path[:-3], "rb") as original:
+                        self.assertEqual(unpacked, original.read(), "a stale brotli copy")
 
     def test_the_service_worker_keeps_every_file_of_the_page(self):
         with open(os.path.join(SITE, "sw.js"), encoding="utf-8") as worker:
             text = worker.read()
         kept = {line.strip().strip("',") for line in text.splitlines() if line.startswith("  '")}
-        self.assertEqual(kept, files_in(SITE) - {"sw.js"})
+        self.assertEqual(kept, {name for name in files_in(SITE) if not name.endswith((".br", ".gz"))} - {"sw.js"})
         self.assertNotIn("@KAZOOT", text, "the template's blanks were not filled in")
 
 
