@@ -31,7 +31,8 @@ class ComputerGame(browser.PageTest):
         page.type("y")
         page.until(lambda: "►" in page.rows()[10], "the target score's pointers")
         page.keys(Keys.ENTER)
-        page.wait_for("We have a Winner!", 120)
+        page.wait_for("Press key for Menu", 120)  # the winner screen, its letters landed
+        self.assertTrue(page.shows("Final score"), page.screen())
         self.assertEqual(page.console_errors(), [])
 
 
