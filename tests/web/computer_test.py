@@ -1,8 +1,9 @@
 """The computer players on the page: the hard one against the easy one, with
-no pause between their keys, play a whole game to the winner screen. The
-hard player's values are worked out in the page's waits and its choices in
-the program's own code, so a game that ends shows both work in the build
-the page ships (its optimisation and the parts that never wait).
+no pause between their keys, play a whole game to its end (recorded in the
+page's history). The hard player's values are worked out in the page's waits
+and its choices in the program's own code, so a game that ends shows both
+work in the build the page ships (its optimisation and the parts that never
+wait).
 """
 
 import browser
@@ -31,8 +32,10 @@ class ComputerGame(browser.PageTest):
         page.type("y")
         page.until(lambda: "►" in page.rows()[10], "the target score's pointers")
         page.keys(Keys.ENTER)
-        page.wait_for("Press key for Menu", 120)  # the winner screen, its letters landed
-        self.assertTrue(page.shows("Final score"), page.screen())
+        # A won game goes into the page's history when it ends.
+        history = "return window.localStorage.getItem('kazoot.history')"
+        page.until(lambda: page.run(history), "the game to end and be recorded", 120)
+        self.assertRegex(page.run(history), "Hard Hal|Easy Ed")
         self.assertEqual(page.console_errors(), [])
 
 
