@@ -97,6 +97,7 @@ class TwoSeats(RoomTest):
         self.assertIsNone(owner.run("return document.getElementById('resume')"))
 
         start_two_player_game(owner)
+        self.assertIn((800, 0.25), tones(owner), "the names' question rings the console bell (800 Hz, 0.25 s)")
         take_seat(phone, link, 1)
         self.assertEqual([seat["name"] for seat in table(owner)["seats"]], ["Ann", "Bob"])
         rooms.until_room(owner, lambda r: r["table"]["seats"][1]["connected"], "Bob's device in the owner's list")
