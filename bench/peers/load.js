@@ -7,7 +7,17 @@
 // and a bare echo server, so every server is measured the same way.
 //
 //   node load.js --kind kazoot|bgio|colyseus|echo --url URL --rooms N
-//                [--pace-ms 1000] [--seconds 20] [--workers 4] [--pid SERVER_PID]
+//                [--pace-ms 1000] [--seconds 20] [--workers 4] [--pid SERVER_PID[,PID...]]
+//                [--moves arrows|plays] [--deflate on|off]
+//
+// kazoot's moves are the option arrow up and down (a changed screen, nothing
+// kept), or with --moves plays a roll and a pass by turns, each a move the
+// room keeps in its store. --deflate off offers kazoot no compression (a
+// lighter driver, for finding what the servers hold).
+// URL may list several servers (comma-separated): room i goes to the i-th,
+// round the list. --pace-ms 0 plays kazoot's rooms as fast as the server
+// answers: each room's next key as soon as its last one's screen came back,
+// which finds how many moves a second the servers hold.
 //
 // Prints one line of JSON: moves, latency percentiles (ms), the server's CPU
 // over the measured window (when --pid is given), bytes a move a device.
@@ -18,12 +28,12 @@ const fs = require('fs');
 
 function options() {
   const o = {kind: 'kazoot', url: 'http://127.0.0.1:8000', rooms: 100, paceMs: 1000, seconds: 20, workers: 4,
-             pid: 0, rampPerSecond: 400, readySeconds: 120};
+             pid: '', rampPerSecond: 400, readySeconds: 120, moves: 'arrows', deflate: 'on'};
   const a = process.argv.slice(2);
   for (let i = 0; i < a.length; i += 2) {
     const name = a[i].replace(/^--/, '').replace(/-(.)/g, (m, c) => c.toUpperCase());
     if (!(name in o)) throw new Error(`unknown option ${a[i]}`);
-    o[name] = typeof o[name] === 'number' ? Number(a[i + 1]) : a[i + 1];
+    o[name] = typeof o[name] === 'number' ? Number(a[i + 1]) : String(a[i + 1]);
   }
   return o;
 }
@@ -78,15 +88,17 @@ const kOpening = [
   ['Choose the score', [kReturn]],
 ];
 
-function kazootRoom(o, report) {
+function kazootRoom(o, report, index) {
   const WebSocket = require('ws');
-  const wsUrl = o.url.replace(/^http/, 'ws') + '/ws';
+  const urls = o.url.split(',');
+  const base = urls[index % urls.length];
+  const wsUrl = base.replace(/^http/, 'ws') + '/ws';
   const devices = [];
-  let code = null, step = 0, ready = false, lastKeyAt = 0, inFlight = null, flip = false;
+  let code = null, step = 0, ready = false, lastKeyAt = 0, inFlight = null, flip = false, closing = false;
   const room = {ready: () => ready, devices};
 
   function connect(index, first) {
-    const ws = new WebSocket(wsUrl, {perMessageDeflate: true, origin: o.url});
+    const ws = new WebSocket(wsUrl, {perMessageDeflate: o.deflate !== 'off', origin: base});
     const device = {ws, cells: new Uint16Array(kCells), bytes: 0, seenFor: null};
     devices[index] = device;
     ws.on('open', () => ws.send(JSON.stringify(first())));
@@ -104,9 +116,14 @@ function kazootRoom(o, report) {
         device.seenFor = inFlight;
         report.latency(now() - inFlight.at);
       }
+      if (inFlight && index === 0 && device.seenFor !== inFlight) {
+        device.seenFor = inFlight;
+        if (room.answered) room.answered();
+      }
       if (index === 0 && !ready) advance();
     });
     ws.on('error', (e) => report.error(String(e.message || e)));
+    ws.on('close', (code, reason) => { if (!closing) report.error(`closed ${code} ${reason}`); });
   }
 
   // Strike the opening's keys as each screen shows what it waits for.
@@ -133,11 +150,16 @@ function kazootRoom(o, report) {
   room.move = () => {
     inFlight = {at: now()};
     flip = !flip;
-    devices[0].ws.send(JSON.stringify({t: 'key', ...(flip ? kDown : kUp)}));
+    const send = (k) => devices[0].ws.send(JSON.stringify({t: 'key', ...k}));
+    if (o.moves === 'plays') {
+      if (flip) send(kReturn); else { send(kDown); send(kReturn); }  // roll; pass
+    } else {
+      send(flip ? kDown : kUp);
+    }
   };
   room.describe = () => `step ${step}:\n` + textOf(devices[0].cells).replace(/(.{80})/g, '$1\n');
   room.bytes = () => devices.slice(1).reduce((s, d) => s + (d.ws._socket ? d.ws._socket.bytesRead : 0), 0);
-  room.close = () => { clearInterval(poke); devices.forEach((d) => d.ws.terminate()); };
+  room.close = () => { closing = true; clearInterval(poke); devices.forEach((d) => d.ws.terminate()); };
   connect(0, () => ({t: 'open'}));
   return room;
 }
@@ -285,6 +307,12 @@ function runWorker(o, first, count) {
       bytesAtStart = rooms.reduce((s, r) => s + r.bytes(), 0);
       rooms.forEach((room) => {
         if (!room.ready()) return;
+        if (o.paceMs === 0) {
+          // As fast as the server answers: the next key once the last one's screen is back.
+          room.answered = () => { if (measuring) { moves += 1; setImmediate(room.move); } };
+          room.move();
+          return;
+        }
         // Each room keeps its own pace, its phase spread over the interval.
         timers.push(setTimeout(() => {
           room.move(); moves += 1;
@@ -303,18 +331,21 @@ function runWorker(o, first, count) {
 
 // ---- The primary: starts the workers, times the window, merges ----
 
-function cpuSecondsOf(pid) {
-  if (!pid) return 0;
+function cpuSecondsOf(pids) {
+  return String(pids || '').split(',').filter(Boolean).reduce((sum, pid) => sum + cpuSecondsOfOne(pid), 0);
+}
+
+function cpuSecondsOfOne(pid) {
   const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return (Number(fields[11]) + Number(fields[12])) / 100;  // utime + stime, in clock ticks of 1/100 s
 }
 
-function rssKbOf(pid) {
-  if (!pid) return 0;
-  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-  const match = /VmRSS:\s+(\d+)/.exec(status);
-  return match ? Number(match[1]) : 0;
+function rssKbOf(pids) {
+  return String(pids || '').split(',').filter(Boolean).reduce((sum, pid) => {
+    const match = /VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return sum + (match ? Number(match[1]) : 0);
+  }, 0);
 }
 
 function percentile(sorted, p) {
@@ -366,6 +397,7 @@ function runPrimary(o) {
       p50Ms: percentile(latencies, 0.5), p99Ms: percentile(latencies, 0.99), maxMs: latencies[latencies.length - 1],
       serverCpuSeconds: Number(cpu.toFixed(2)),
       serverCpuShare: Number((cpu / wallSeconds).toFixed(4)),
+      movesPerSecond: Math.round(moves / wallSeconds),
       cpuUsPerMove: moves ? Number((cpu / moves * 1e6).toFixed(1)) : null,
       roomsPerCore: cpu > 0 ? Math.round(rooms / (cpu / wallSeconds)) : null,
       serverRssKb: rssKbOf(o.pid),
