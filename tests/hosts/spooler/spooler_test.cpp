@@ -17,38 +17,20 @@
 #include <gtest/gtest.h>
 
 #include "hosts/spooler/spooler.h"
+#include "support/stand_in_spoolers.h"
 
 namespace kazoot {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder that stands in for PATH, with stand-in spoolers written
-// into it as shell scripts; PATH comes back when the test ends.
+// Stand-in spoolers on a PATH of the test's own.
 class SpoolerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kazoot-spooler-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::create_directory(folder_ / "bin");
-        const char* path = std::getenv("PATH");
-        savedPath_ = path != nullptr ? path : "";
-        ::setenv("PATH", (folder_ / "bin").c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", savedPath_.c_str(), 1);
-        fs::remove_all(folder_);
-    }
-
     // Write an executable stand-in spooler `name` running `body` under /bin/sh
     // in the test's folder.
     void spooler(const std::string& name, const std::string& body, const std::string& interpreter = "/bin/sh") {
-        const fs::path file = folder_ / "bin" / name;
-        std::ofstream(file) << "#!" << interpreter << "\n"
-                            << (interpreter == "/bin/sh" ? "PATH=/usr/bin:/bin; cd '" + folder_.string() + "'\n" : "")
-                            << body << "\n";
-        fs::permissions(file, fs::perms::owner_all);
+        spoolers_.write(name, body, interpreter);
     }
     // A spooler that keeps what it reads in the file `output`.
     void recordingSpooler(const std::string& name, const std::string& output) {
@@ -62,8 +44,8 @@ protected:
     // The pid a stand-in spooler wrote into the file `name`.
     pid_t pidIn(const std::string& name) const { return static_cast<pid_t>(std::atoi(contents(name).c_str())); }
 
-    fs::path folder_;
-    std::string savedPath_;
+    test::StandInSpoolers spoolers_;
+    const fs::path& folder_ = spoolers_.folder();
 };
 
 TEST_F(SpoolerTest, HandsEachJobWholeToLpOnItsStandardInput) {

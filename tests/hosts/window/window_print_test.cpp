@@ -22,6 +22,7 @@
 #include "console/raster.h"
 #include "hosts/window/window_host.h"
 #include "support/machine_services.h"
+#include "support/stand_in_spoolers.h"
 
 namespace kazoot {
 namespace {
@@ -38,26 +39,9 @@ protected:
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
     }
 
-    void SetUp() override {
-        char pattern[] = "/tmp/kazoot-window-print-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::create_directory(folder_ / "bin");
-        const char* path = std::getenv("PATH");
-        savedPath_ = path != nullptr ? path : "";
-        ::setenv("PATH", (folder_ / "bin").c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", savedPath_.c_str(), 1);
-        fs::remove_all(folder_);
-    }
-
     // The stand-in lp: notes its pid, runs `step` once it has started, and sleeps.
     void slowSpooler(const std::string& step) {
-        const fs::path file = folder_ / "bin" / "lp";
-        std::ofstream(file) << "#!/bin/sh\nPATH=/usr/bin:/bin; cd '" << folder_.string() << "'\n"
-                            << "echo $$ > spooler; " << step << "; exec sleep 1000\n";
-        fs::permissions(file, fs::perms::owner_all);
+        spoolers_.write("lp", "echo $$ > spooler; " + step + "; exec sleep 1000");
     }
     bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
     pid_t spoolerPid() const {
@@ -67,8 +51,8 @@ protected:
         return pid;
     }
 
-    fs::path folder_;
-    std::string savedPath_;
+    test::StandInSpoolers spoolers_{"kazoot-window-print"};
+    const fs::path& folder_ = spoolers_.folder();
 };
 
 // A game in a window: the services, the host and the console on it.
