@@ -44,6 +44,28 @@ double settleRollAgain(double floor, double base, const double* chances, const d
     return std::max(floor, h);
 }
 
+// A roll chart's groups made ready for settleRollAgain: each group's best
+// keep by `valueOf` (a KeepChoice's value); a forced group (whose dice must be
+// kept) adds its chance times that keep to `base`, the others go with their
+// chances into `chances` and `keeps`, which are emptied first.
+template <typename ValueOf>
+void gatherKeeps(const RollChart& chart, ValueOf valueOf, double& base, std::vector<double>& chances,
+                 std::vector<double>& keeps) {
+    base = 0;
+    chances.clear();
+    keeps.clear();
+    for (const RollGroup& group : chart.groups) {
+        double keep = kNever;
+        for (const KeepChoice& choice : group.choices) keep = std::max(keep, valueOf(choice));
+        if (group.forced) {
+            base += group.chance * keep;
+        } else {
+            chances.push_back(group.chance);
+            keeps.push_back(keep);
+        }
+    }
+}
+
 }  // namespace
 
 HardPolicy::HardPolicy(const HardPolicySettings& settings, bool computeNow)
@@ -241,25 +263,14 @@ void HardPolicy::computeAll() {
     for (int d = 0; d < needCount_; ++d) {
         for (int spot = 0; spot < kSpotCount; ++spot) {
             const RollChart& chart = charts_[spot];
-            chances.clear();
-            keeps.clear();
             double base = 0;  // a KAZOOT ends the last turn with nothing
             auto standing = [&](int left, int to) {
                 return left <= 0 ? 1.0
                                  : static_cast<double>(lastRoll_[static_cast<std::size_t>(left) * kSpotCount + to]);
             };
-            for (const RollGroup& group : chart.groups) {
-                double keep = kNever;
-                for (const KeepChoice& choice : group.choices) {
-                    keep = std::max(keep, standing(d - stepsOf(choice.points), choice.spot));
-                }
-                if (group.forced) {
-                    base += group.chance * keep;
-                } else {
-                    chances.push_back(group.chance);
-                    keeps.push_back(keep);
-                }
-            }
+            gatherKeeps(
+                chart, [&](const KeepChoice& choice) { return standing(d - stepsOf(choice.points), choice.spot); },
+                base, chances, keeps);
             double roll = 0;
             // Rolling on without keeping anything stays at d: a fixed point.
             settleRollAgain(0.0, base, chances.data(), keeps.data(), chances.size(), roll);
@@ -489,21 +500,13 @@ double bestExpectedTurnPoints() {
         for (int spot = 0; spot < kSpotCount; ++spot) {
             const RollChart& chart = charts[spot];
             double base = 0;
-            chances.clear();
-            keeps.clear();
-            for (const RollGroup& group : chart.groups) {
-                double keep = kNever;
-                for (const KeepChoice& choice : group.choices) {
+            gatherKeeps(
+                chart,
+                [&](const KeepChoice& choice) {
                     const int to = std::min(r + stepsOf(choice.points), kTop);
-                    keep = std::max(keep, best[static_cast<std::size_t>(to) * kSpotCount + choice.spot]);
-                }
-                if (group.forced) {
-                    base += group.chance * keep;
-                } else {
-                    chances.push_back(group.chance);
-                    keeps.push_back(keep);
-                }
-            }
+                    return best[static_cast<std::size_t>(to) * kSpotCount + choice.spot];
+                },
+                base, chances, keeps);
             double roll = 0;
             const double bank = r * kStep;
             best[static_cast<std::size_t>(r) * kSpotCount + spot] =
