@@ -450,12 +450,16 @@ const kazootPage = (() => {
   }
 
   // The text copy for assistive technology: the 25 rows as they are seen
-  // (text in its background's colour is blank), blanks at their ends dropped.
+  // (text in its background's colour is blank), with the frames' lines and
+  // the block shading blank too, so that a screen reader reads the words and
+  // not the drawing; blanks at the rows' ends dropped.
   function visibleText() {
     let text = '';
     for (let i = 0; i < kCellCount; i++) {
       const attribute = cells[i] >> 8;
-      text += (attribute & 0x0F) === ((attribute >> 4) & 0x07) ? ' ' : glyphs[cells[i] & 0xFF];
+      const glyph = glyphs[cells[i] & 0xFF];
+      const drawing = glyph >= '\u2500' && glyph <= '\u259F';  // box drawing and block elements
+      text += drawing || (attribute & 0x0F) === ((attribute >> 4) & 0x07) ? ' ' : glyph;
       if (i % 80 === 79) text += '\n';
     }
     return text.replace(/ +\n/g, '\n');

@@ -197,6 +197,20 @@ TEST_F(WindowHostTest, DeliversKeysAndTypedTextInOrder) {
     EXPECT_EQ(got, expected);
 }
 
+TEST_F(WindowHostTest, TheTitleSaysWhyAKeyDidNothingUntilTheNextKey) {
+    SDL_Window* window = nullptr;  // this test's window: the one opened last
+    for (Uint32 id = 1; id < 256; ++id) {
+        if (SDL_Window* open = SDL_GetWindowFromID(id)) window = open;
+    }
+    ASSERT_NE(window, nullptr);
+    host.keyRefused("House rule: roll once before passing on a table you took over");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Kazoot: House rule: roll once before passing on a table you took over");
+    strike(SDLK_a, KMOD_NONE, "a");
+    while (host.pollKey()) {
+    }
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Kazoot");
+}
+
 TEST_F(WindowHostTest, AWaitWithoutEndReturnsWhenAKeyComes) {
     std::thread later([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
