@@ -70,6 +70,31 @@ TEST(ServerLife, TheStandInPlaysTheTurnOfASeatWhoseDeviceHasGone) {
     EXPECT_EQ(jsonNumber(owner.last("room"), "turn"), 0);
 }
 
+TEST(ServerLife, WhileTheOwnerIsGoneTheFirstConnectedSeatPlaysTheScreensBetweenGames) {
+    TempFolder folder;
+    ServerProcess server(folder.path() / "state");
+    DeviceClient bob(server.port());
+    std::string ownerToken;
+    {
+        DeviceClient owner(server.port());
+        const std::string code = openRoom(owner);
+        ownerToken = jsonField(owner.last("welcome"), "token");
+        reachMenu(owner);
+        startGame(owner, {"Ann", "Bob"});
+        joinRoom(bob, code);
+        bob.send(R"({"t":"claim","seat":1})");
+        ASSERT_TRUE(bob.waitUntil([&] { return !bob.last("seated").empty(); }));
+        owner.keys("qq");  // Ann, to move, quits the game: the menu again
+        ASSERT_TRUE(bob.waitUntil([&] { return jsonNumber(bob.last("room"), "turn") == -1; })) << bob.last("room");
+        bob.key('1');
+        ASSERT_TRUE(bob.waitUntil([&] { return !bob.last("refused").empty(); }))
+            << "the owner's screens, while it is there";
+    }
+    ASSERT_TRUE(bob.waitUntil([&] { return jsonNumber(bob.last("room"), "controller") == 1; })) << bob.last("room");
+    bob.key('1');
+    EXPECT_TRUE(bob.waitForText("Number of players ==>")) << bob.dump();
+}
+
 TEST(ServerLife, ARoomNobodyComesToIsClosedAndForgotten) {
     TempFolder folder;
     ServerProcess server(folder.path() / "state", {"--idle-close", "1"});
