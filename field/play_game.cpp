@@ -140,7 +140,9 @@ TurnEnd playTurn(Console& console, GameState& state, TurnState& turn, GameObserv
     for (std::optional<HostKey> struck = console.readKey();; struck = console.waitForKey()) {
         const FieldKey key = judgeFieldKey(struck, pointersOf(state));
         switch (key.command) {
-            case FieldCommand::none: break;
+            case FieldCommand::none:
+                if (struck) console.explainRefusal(kFieldKeysRefused);
+                break;
             case FieldCommand::askQuit:
                 if (confirmQuit(console, state)) return TurnEnd::quit;
                 break;

@@ -40,6 +40,10 @@ void holdForPlayers(Console& console, const GameState& state);
 // person's words.
 std::string whySpaceRefused(const DiceTable& table);
 
+// Why a key the play field does not take did nothing.
+inline constexpr std::string_view kFieldKeysRefused =
+    "The play field takes the arrows, Space, Return and the lower-case i, p, o and q";
+
 // Why Return on "pass" did nothing: the house rule asks for a roll first.
 inline constexpr std::string_view kPassRefused = "House rule: roll once before passing on a table you took over";
 

@@ -287,7 +287,7 @@ TEST_F(TurnLoop, TheHouseRuleMakesATakenOverTotalWaitForARoll) {
     }
 }
 
-TEST_F(TurnLoop, SpaceOnADieThatCannotScoreSaysWhy) {
+TEST_F(TurnLoop, KeysThatDoNothingOnTheFieldSayWhy) {
     struct Case {
         const char* name;
         std::vector<std::string> keys;
@@ -300,6 +300,7 @@ TEST_F(TurnLoop, SpaceOnADieThatCannotScoreSaysWhy) {
          {"A 4 scores only as three or more 4s from one roll"}},
         {"a 1 is set aside without a word", {kReturn, " "}, {}},
         {"where the 1 was set aside no die is left", {kReturn, " ", " "}, {"No die under the marker to set aside"}},
+        {"a key the field does not take", {"x", "I"}, {std::string(kFieldKeysRefused), std::string(kFieldKeysRefused)}},
     };
     for (const Case& c : cases) {
         auto g = game({"Ann", "Bob"});
@@ -307,7 +308,7 @@ TEST_F(TurnLoop, SpaceOnADieThatCannotScoreSaysWhy) {
         g->keys(c.keys);
         EXPECT_FALSE(g->play()) << c.name;
         EXPECT_EQ(g->host.refusals(), c.refusals) << c.name;
-        EXPECT_TRUE(g->host.bells().empty()) << c.name << ": Space stays silent";
+        EXPECT_TRUE(g->host.bells().empty()) << c.name << ": these keys stay silent";
     }
 }
 
