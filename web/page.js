@@ -820,6 +820,7 @@ const kazootPage = (() => {
     // A watcher's keys do nothing: it has no touch keys.
     enterRoom(hooks) {
       room = hooks;
+      houseButton.hidden = true;  // a room plays by its server's rule
       if (hooks.watching) {
         touchChosen = true;
         showTouchKeys(false);
