@@ -64,6 +64,7 @@ const kazootRoom = (() => {
   let budgetAt = 0;
   const sentKeys = [];      // for the tests: the keys sent, as (extended << 8) | code
   let welcomes = 0;         // for the tests: the times this page has joined
+  let wholeScreens = 0;     // for the tests: the whole screens received
 
   // ---- Tokens, kept in local storage per room ----
 
@@ -133,6 +134,7 @@ const kazootRoom = (() => {
       if (bytes.byteLength !== 1 + 2 * kCellCount) return false;
       for (let i = 0; i < kCellCount; i++) cells[i] = bytes.getUint16(1 + 2 * i, true);
       haveScreen = true;
+      wholeScreens += 1;
       return true;
     }
     if (kind !== 2) return false;
@@ -338,7 +340,11 @@ const kazootRoom = (() => {
       if (wakeTimer === null) {
         wakeTimer = setTimeout(() => {
           wakeTimer = null;
-          if (socket) socket.close();
+          const dead = socket;
+          if (!dead) return;
+          socket = null;  // its close, whenever the dead peer lets it end, is no longer this page's
+          dead.close();
+          connect();
         }, kWakeCheckMs);
       }
     }
@@ -715,6 +721,7 @@ const kazootRoom = (() => {
       window.addEventListener('online', onBack);
       document.addEventListener('visibilitychange', onBack);
       window.addEventListener('pageshow', onBack);
+      document.addEventListener('resume', onBack);  // a frozen background tab running again
       // A page left (closed, or kept in the browser's back-forward cache) lets
       // its seat go at once, so the room sees it away; shown again, it comes back.
       window.addEventListener('pagehide', () => {
@@ -727,7 +734,7 @@ const kazootRoom = (() => {
 
   // What the browser tests read (tests/web).
   kazootPage.test.room = () => ({
-    mode, phase, attempts, welcomes, welcome: welcome && {room: welcome.room, watch: welcome.watch, role: welcome.role},
+    mode, phase, attempts, welcomes, wholeScreens, welcome: welcome && {room: welcome.room, watch: welcome.watch, role: welcome.role},
     table, notice, summary: summary ? summary.textContent : '', noticeText: noticeLine ? noticeLine.textContent : '',
     sentKeys: sentKeys.slice(), haveScreen, hasToken: code ? tokenFor(code) !== null : false,
   });

@@ -11,7 +11,9 @@ killed and started again has every page back by itself; a page at the wrong
 process of a site is sent on to the room's.
 """
 
+import os
 import shutil
+import signal
 import unittest
 
 import browser
@@ -162,6 +164,22 @@ class TwoSeats(RoomTest):
         self.assertEqual(rooms.same_screen([owner, phone], "the room at its last move"), before)
         phone.tap_key("return")  # and Bob plays on
         phone.wait_change(before)
+
+    def test_a_page_seen_again_on_a_dead_connection_gives_it_up_and_joins_again(self):
+        owner, phone = self.owner, self.phone
+        code = rooms.open_room(owner)
+        owner.wait_for("Press any key to begin")
+        phone.driver.get(self.server.url + "?room=" + code)
+        joins = rooms.joined(phone)["welcomes"]
+        # A server that answers nothing stands for a connection that died while the phone slept.
+        os.kill(self.server.process.pid, signal.SIGSTOP)
+        try:
+            phone.run("document.dispatchEvent(new Event('visibilitychange'))")  # the phone's screen on again
+            rooms.until_room(phone, lambda r: r["phase"] != "joined", "the dead connection given up")
+        finally:
+            os.kill(self.server.process.pid, signal.SIGCONT)
+        rooms.until_room(phone, lambda r: r["phase"] == "joined" and r["welcomes"] > joins, "the room joined again")
+        rooms.same_screen([owner, phone], "the room's screen on the phone again")
 
     def test_a_watcher_sees_the_screens_its_keys_do_nothing_and_it_is_told_when_the_game_ends(self):
         owner, watcher = self.owner, self.phone
