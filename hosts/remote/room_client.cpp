@@ -312,7 +312,6 @@ private:
     void connect() {
         if (stopping_) return;
         ++generation_;
-        opened_ = false;
         claimPending_ = -1;
         // Where the room moved to, for this connection only: after a drop the
         // site's own address says where the room is then.
@@ -335,7 +334,6 @@ private:
 
     void onOpen(unsigned generation) override {
         if (generation != generation_) return;
-        opened_ = true;
         connection_->send(link_.watching ? watchMessage(link_.code) : joinMessage(link_.code, token_));
     }
 
@@ -428,7 +426,6 @@ private:
     void onEnd(unsigned generation, bool wasOpen, std::uint16_t code, std::string why) override {
         if (generation != generation_) return;
         connection_.reset();
-        const bool wasWelcomed = welcomed_;
         welcomed_ = false;
         if (stopping_) {
             stopTimer_.cancel();
@@ -450,7 +447,8 @@ private:
         // A room that is gone takes its token with it, so the folder of tokens does not grow for ever.
         if ((code == kNoRoom || code == kRoomClosed) && !link_.watching) tokens_.forget(link_.code);
         if (isFinal(code)) return lose(finalWords(code, why));
-        if (!everWelcomed_ && !wasWelcomed) {
+        if (!everWelcomed_) {
+            // Never joined: a wrong link or a server that is not there, said at once.
             if (!wasOpen) return lose("cannot reach the room's server at " + link_.hostHeader() + ": " + why + ".");
             if (code == 0) return lose("the room's server at " + link_.hostHeader() + " closed the connection.");
         }
@@ -513,7 +511,6 @@ private:
     bool moving_ = false;
     std::chrono::milliseconds retryWait_ = kFirstRetry;
     int claimPending_ = -1;
-    bool opened_ = false;
     bool welcomed_ = false;
     bool everWelcomed_ = false;
     bool watcher_ = false;
