@@ -43,7 +43,15 @@ void startGame(DeviceClient& owner, const std::vector<std::string>& names) {
     }
     ASSERT_TRUE(owner.waitForText("Are the names correct (Y/N)")) << owner.dump();
     owner.key('y');
-    owner.drain(0.5);
+    // The target screen takes its key only once its pointers (the PC's right
+    // triangle, code 16) stand on row 11: a Return struck before is dropped.
+    constexpr std::uint8_t kPointer = 16;
+    ASSERT_TRUE(owner.waitUntil([&] {
+        for (int column = 0; column < kColumns; ++column) {
+            if ((owner.screen()[10 * kColumns + column] & 0xFF) == kPointer) return true;
+        }
+        return false;
+    })) << owner.dump();
     owner.key('\r');
     ASSERT_TRUE(owner.waitForText(names[0] + " it's your roll")) << owner.dump();
 }
