@@ -438,10 +438,22 @@ std::optional<HostKey> Room::nextKey(double nowSeconds) {
         const QueuedKey queued = keys_.front();
         keys_.pop_front();
         // The key counts only if its device may still press it (the turn may have passed since).
-        if (refusal(queued.member, queued.key).empty()) return queued.key;
+        if (refusal(queued.member, queued.key).empty()) {
+            lastKeyMember_ = queued.member;
+            return queued.key;
+        }
     }
     if (!standInPlays(nowSeconds)) return std::nullopt;
+    lastKeyMember_ = -1;
     return standIn_->strike(nowSeconds);
+}
+
+void Room::keyRefused(std::string_view reason) {
+    if (lastKeyMember_ < 0) return;
+    const std::string message = "{\"t\":\"refused\",\"why\":" + jsonText(reason) + "}";
+    for (const Attached& attached : attached_) {
+        if (attached.member == lastKeyMember_) sendTo(*attached.link, message, false);
+    }
 }
 
 double Room::dueAt(double nowSeconds) {

@@ -127,6 +127,7 @@ private:
     void printed(const std::string& bytes) override;
     std::optional<HostKey> nextKey(double nowSeconds) override;
     double dueAt(double nowSeconds) override;
+    void keyRefused(std::string_view reason) override;
 
     // The game on the room's stack.
     void play(Host& host);
@@ -178,6 +179,7 @@ private:
         int member;
     };
     std::deque<QueuedKey> keys_;
+    int lastKeyMember_ = -1;  // whose key the game took last (-1: the stand-in's or none)
 
     // The game as the recorder tells it.
     std::unique_ptr<SavedGame> resumed_;  // the game to go on with at start, until it is

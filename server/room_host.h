@@ -37,6 +37,9 @@ public:
     // The steady-clock time something the room plays by itself is due (the
     // stand-in's next key, or the moment it takes over); +infinity for none.
     virtual double dueAt(double nowSeconds) = 0;
+    // The game let the last key it took do nothing, for this reason (a
+    // refused pass, a full name field): for the device that pressed it.
+    virtual void keyRefused(std::string_view reason) = 0;
 };
 
 // The tone output of a room: each tone, silence and bell is a message to the
@@ -109,6 +112,7 @@ public:
     void idle(double seconds) override;
     void bell() override;
     bool stopRequested() override { return stopping_; }
+    void keyRefused(std::string_view reason) override { events_.keyRefused(reason); }
 
 private:
     // Run the game until its next wait.

@@ -83,5 +83,24 @@ TEST(ServerRoom, TwoDevicesOnTwoSeatsEachPlayOnlyTheirOwnTurn) {
     EXPECT_GT(bob.count("tone"), 0);
 }
 
+TEST(ServerRoom, AKeyTheGameLetsDoNothingIsExplainedToTheDeviceThatPressedIt) {
+    TempFolder folder;
+    ServerProcess server(folder.path() / "state");
+    DeviceClient owner(server.port());
+    const std::string code = openRoom(owner);
+    reachMenu(owner);
+    DeviceClient bob(server.port());
+    joinRoom(bob, code);
+    startGame(owner, {"Ann", "Bob"});
+
+    // x means nothing on the play field: the game says why to Ann's device alone.
+    owner.key('x');
+    ASSERT_TRUE(owner.waitUntil([&] { return !owner.last("refused").empty(); })) << owner.dump();
+    EXPECT_NE(owner.last("refused").find("The play field takes the arrows"), std::string::npos)
+        << owner.last("refused");
+    bob.drain(0.3);
+    EXPECT_EQ(bob.count("refused"), 0) << bob.last("refused");
+}
+
 }  // namespace
 }  // namespace kazoot::test
