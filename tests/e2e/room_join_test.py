@@ -244,25 +244,6 @@ def until_table(page, condition, what, seconds=DEADLINE):
     return until(lambda: (lambda t: t if t and condition(t) else None)(table(page)), what, seconds)
 
 
-def start_three_player_game(owner, names):
-    """The owner's page from the opening picture to the first player's turn."""
-    owner.wait_for("Press any key to begin")
-    owner.reach_menu()
-    owner.keys("1")
-    owner.wait_for("Number of players ==>")
-    owner.type(str(len(names)))
-    owner.keys(Keys.ENTER)
-    for number, name in enumerate(names, 1):
-        owner.wait_for(f"Player  {number}  ==>")
-        owner.type(name)
-        owner.keys(Keys.ENTER)
-    owner.wait_for("Are the names correct (Y/N)")
-    owner.type("y")
-    owner.until(lambda: "►" in owner.rows()[10], "the target score's pointers")
-    owner.keys(Keys.ENTER)  # 1000, the first target
-    owner.wait_for(f"{names[0]} it's your roll")
-
-
 def take_seat(phone, link, seat):
     """The phone opens the room's link and taps the free seat `seat` in the list."""
     phone.driver.get(link)
@@ -311,7 +292,7 @@ class JoinTest(unittest.TestCase):
         code = rooms.open_room(self.owner)
         self.link = self.server.url + "?room=" + code
         self.terminal.start("--join", self.link, "--seat", "cy")
-        start_three_player_game(self.owner, ["Ann", "Bob", "Cy"])
+        rooms.start_game(self.owner, ["Ann", "Bob", "Cy"])
         take_seat(self.phone, self.link, 1)
         rooms.until_room(self.owner, lambda r: [s["connected"] for s in r["table"]["seats"]] == [False, True, True],
                          "Bob's and Cy's devices connected")

@@ -159,21 +159,7 @@ class BehindTheProxy(unittest.TestCase):
         try:
             code = rooms.open_room(owner)
             self.assertTrue(owner.driver.current_url.startswith("https://"), owner.driver.current_url)
-            owner.wait_for("Press any key to begin")
-            owner.reach_menu()
-            owner.keys("1")
-            owner.wait_for("Number of players ==>")
-            owner.type("2")
-            owner.keys(Keys.ENTER)
-            for number, name in ((1, "Ann"), (2, "Bob")):
-                owner.wait_for(f"Player  {number}  ==>")
-                owner.type(name)
-                owner.keys(Keys.ENTER)
-            owner.wait_for("Are the names correct (Y/N)")
-            owner.type("y")
-            owner.until(lambda: "►" in owner.rows()[10], "the target score's pointers")
-            owner.keys(Keys.ENTER)
-            owner.wait_for("Ann it's your roll")
+            rooms.start_game(owner, ["Ann", "Bob"])
 
             # The phone takes Bob's seat by the link, through whichever process nginx hands it.
             phone.driver.get(f"{self.site.url}?room={code}")

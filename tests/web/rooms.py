@@ -155,3 +155,23 @@ def open_room(page):
     page.until(lambda: "?room=" in page.driver.current_url, "the room's link")
     joined(page)
     return page.driver.current_url.split("?room=")[1]
+
+
+def start_game(owner, names):
+    """The owner's page from the opening picture to the first player's turn of a game of `names`, target 1000."""
+    from browser import Keys
+    owner.wait_for("Press any key to begin")
+    owner.reach_menu()
+    owner.keys("1")
+    owner.wait_for("Number of players ==>")
+    owner.type(str(len(names)))
+    owner.keys(Keys.ENTER)
+    for number, name in enumerate(names, 1):
+        owner.wait_for(f"Player  {number}  ==>")
+        owner.type(name)
+        owner.keys(Keys.ENTER)
+    owner.wait_for("Are the names correct (Y/N)")
+    owner.type("y")
+    owner.until(lambda: "►" in owner.rows()[10], "the target score's pointers")
+    owner.keys(Keys.ENTER)  # 1000, the first target
+    owner.wait_for(f"{names[0]} it's your roll")
