@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace kazoot::server {
 
@@ -152,31 +153,13 @@ private:
                     } else if (code >= 0xDC00 && code <= 0xDFFF) {
                         return false;
                     }
-                    appendUtf8(out, code);
+                    out += utf8Encode(static_cast<char32_t>(code));
                     break;
                 }
                 default: return false;
             }
         }
         return false;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
 
     std::string_view text_;
