@@ -6,7 +6,8 @@
 // The credits roll is counted alone, from its first frame to the picture
 // after it; the game is its session less the baseline. Both are set against
 // what a reference encoder (terminal_bytes_reference.h) sends for the same
-// frames in the same kind of colour sequences.
+// frames in the same kind of colour sequences, and against what a room
+// device of kazoot-server receives for them (room_frame_bytes.h).
 //
 // Usage: terminal_bytes IMAGES_FOLDER [sixteen|256|direct]
 //   TERM says which terminal's bytes to count; the colours are the
@@ -35,6 +36,7 @@
 #include "flow/startup.h"
 #include "hosts/scripted/scripted_host.h"
 #include "hosts/terminal/terminal_host.h"
+#include "room_frame_bytes.h"
 #include "rules/game_state.h"
 #include "terminal_bytes_reference.h"
 
@@ -55,6 +57,8 @@ struct Figures {
     long changedCells = 0;     // cells that differed from the screen before
     long firstFrameBytes = 0;  // bytes of the first whole picture, drawn over a blank screen
     long referenceBytes = 0;   // what the reference encoder sends for the same frames
+    long roomBytes = 0;        // what a room device receives for the same frames, deflated
+    long roomPlainBytes = 0;   // the same where the device offers no permessage-deflate
 };
 
 // The credits roll alone.
@@ -63,6 +67,8 @@ struct Roll {
     long updates = 0;
     long changedCells = 0;
     long referenceBytes = 0;  // what the reference encoder sends
+    long roomBytes = 0;       // what a room device receives, deflated
+    long roomPlainBytes = 0;  // and without permessage-deflate
 };
 
 // The text of `length` cells from (row, column) on.
@@ -110,6 +116,9 @@ public:
             drawn += cells[k] != kBlankCell && cells[k] != 0 ? 1 : 0;
         }
         long reference = 0;
+        const bench::RoomFrameBytes::Sent room = room_.present(cells);
+        figures_.roomBytes += room.deflated;
+        figures_.roomPlainBytes += room.plain;
         if (changed > 0) {
             ++figures_.updates;
             figures_.changedCells += changed;
@@ -124,6 +133,8 @@ public:
             ++roll_.updates;
             roll_.changedCells += changed;
             roll_.referenceBytes += reference;
+            roll_.roomBytes += room.deflated;
+            roll_.roomPlainBytes += room.plain;
         }
         last_ = cells;
         if (figures_.firstFrameBytes != 0 || drawn < kPictureCells) {
@@ -252,6 +263,7 @@ private:
     const Console* console_ = nullptr;
     CellGrid bible_, menu_, last_{};
     bench::ReferenceEncoder reference_;
+    bench::RoomFrameBytes room_;
     Figures figures_;
     Step step_ = Step::opening;
     std::deque<HostKey> queued_;
@@ -307,8 +319,13 @@ Figures run(Session session, const std::filesystem::path& images, bench::ColorSt
 
 // The difference of two sessions' figures.
 Figures minus(const Figures& a, const Figures& b) {
-    return {a.bytes - b.bytes, a.updates - b.updates, a.changedCells - b.changedCells, 0,
-            a.referenceBytes - b.referenceBytes};
+    return {a.bytes - b.bytes,
+            a.updates - b.updates,
+            a.changedCells - b.changedCells,
+            0,
+            a.referenceBytes - b.referenceBytes,
+            a.roomBytes - b.roomBytes,
+            a.roomPlainBytes - b.roomPlainBytes};
 }
 
 constexpr double kGoal = 1.3;  // at most this many times the reference encoder's bytes
@@ -320,6 +337,16 @@ void report(const char* what, long bytes, long updates, long changedCells, long 
         "%-16s %7ld bytes sent, %5ld updates, %7ld cells changed; the reference encoder: %7ld bytes; "
         "ratio %.2f (goal: at most %.1f, %s)\n",
         what, bytes, updates, changedCells, referenceBytes, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+}
+
+// One line: what a room device receives for the same frames against what
+// the terminal host sent.
+void reportRoom(const char* what, long terminalBytes, long roomBytes, long roomPlainBytes) {
+    const double ratio = static_cast<double>(roomBytes) / static_cast<double>(terminalBytes);
+    std::printf(
+        "%-16s a room device receives %7ld bytes deflated (%7ld plain); %.2fx the terminal host's "
+        "(goal: at most %.1fx, %s)\n",
+        what, roomBytes, roomPlainBytes, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
 }
 
 }  // namespace
@@ -359,5 +386,7 @@ int main(int argc, char** argv) {
                 baseline.firstFrameBytes);
     report("credits roll", roll.bytes, roll.updates, roll.changedCells, roll.referenceBytes);
     report("two-player game", game.bytes, game.updates, game.changedCells, game.referenceBytes);
+    reportRoom("credits roll", roll.bytes, roll.roomBytes, roll.roomPlainBytes);
+    reportRoom("two-player game", game.bytes, game.roomBytes, game.roomPlainBytes);
     return 0;
 }

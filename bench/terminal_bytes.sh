@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Bytes the terminal host sends for the credits roll and for a two-player
 # game, against a reference encoder that sends only the cells that look
-# different, under both TERMs and in each kind of colour sequence:
+# different, under both TERMs and in each kind of colour sequence; and what
+# a room device of kazoot-server receives for the very same screens (its
+# screen frames, permessage-deflate as the server's Beast sets it):
 #   bench/terminal_bytes.sh [BUILD_DIR]
 source "$(dirname "$0")/build_helper.sh" "${1:-}"
 bench_build_game
