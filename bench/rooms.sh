@@ -4,7 +4,10 @@
 # server, in one run under the same load: ROOMS rooms of four devices, one
 # move a room a second. Each server runs on one core of its own (taskset),
 # the load generator (bench/peers/load.js) on others. Prints one line of
-# JSON a server and a table.
+# JSON a server and a table. A room's memory is the server's RSS with the
+# rooms open less its RSS before the first device came; a message is one
+# WebSocket message in or out: a move is one in (the key) and four out (the
+# screen or state to each device), an echo one in and one out.
 #
 #   bench/rooms.sh BUILD_DIR [ROOMS] [SECONDS]      e.g. bench/rooms.sh build/dev 1000 20
 #
@@ -58,8 +61,12 @@ for kind in $kinds; do
         echo) start "$port" "$build/bench/echo_server" "$port" ;;
         *) echo "bench/rooms.sh: no server of kind $kind" >&2; exit 2 ;;
     esac
+    sleep 2  # settled: the servers prepare what they need at start
+    idle_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
     taskset -c "$load_cores" node "$peers/load.js" --kind "$kind" --url "http://127.0.0.1:$port" \
-        --rooms "$rooms" --seconds "$seconds" --workers "$workers" --pid "$pid" | tee -a "$results"
+        --rooms "$rooms" --seconds "$seconds" --workers "$workers" --pid "$pid" |
+        python3 -c 'import json, sys; r = json.loads(sys.stdin.read()); r["idleRssKb"] = int(sys.argv[1]); print(json.dumps(r))' \
+            "$idle_kb" | tee -a "$results"
     stop
 done
 
@@ -67,9 +74,14 @@ python3 - "$results" <<'EOF'
 import json, sys
 rows = [json.loads(line) for line in open(sys.argv[1])]
 print()
-print("| server | rooms | moves/s | p50 ms | p99 ms | server CPU a move | rooms per core | server memory | bytes a move a device |")
-print("|---|---|---|---|---|---|---|---|---|")
+print("| server | rooms | moves/s | p50 ms | p99 ms | server CPU a move | CPU a message | rooms per core | "
+      "server memory (idle) | KB a room | bytes a move a device |")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
 for r in rows:
+    messages = 2 if r['kind'] == 'echo' else 5
+    per_message = f"{r['cpuUsPerMove'] / messages:.1f} µs" if r['cpuUsPerMove'] else "-"
+    per_room = (r['serverRssKb'] - r['idleRssKb']) / r['rooms'] if r['rooms'] else 0
     print(f"| {r['kind']} | {r['rooms']} | {r['moves'] / r['seconds']:.0f} | {r['p50Ms']} | {r['p99Ms']} | "
-          f"{r['cpuUsPerMove']} µs | {r['roomsPerCore']} | {r['serverRssKb'] / 1024:.1f} MB | {r['bytesPerMovePerDevice']} |")
+          f"{r['cpuUsPerMove']} µs | {per_message} | {r['roomsPerCore']} | "
+          f"{r['serverRssKb'] / 1024:.1f} MB ({r['idleRssKb'] / 1024:.1f}) | {per_room:.0f} | {r['bytesPerMovePerDevice']} |")
 EOF
