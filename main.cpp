@@ -23,6 +23,7 @@
 #include "hosts/sound/sound.h"  // MutedTones only: SoundOutput comes from the SDL library
 #include "hosts/spooler/spooler.h"
 #include "hosts/terminal/terminal_host.h"
+#include "players/computer_seat.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ struct Records {
 [[noreturn]] void playOn(kazoot::Host& host, const kazoot::Options& options, const Records& records) {
     kazoot::Console console(host);
     console.setImageFolder(kazoot::findImageFolder(), kazoot::imageFoldersLookedIn());
+    kazoot::setHardValuesFolder(kazoot::findImageFolder());
     kazoot::GameRecorder recorder(records.saved, kazoot::localTimeNow);
     kazoot::runGame(console, {options.houseRules, options.instantComputer, records.resumed}, recorder);
 }

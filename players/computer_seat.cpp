@@ -5,6 +5,10 @@
 #include "console/pc_keys.h"
 #include "rules/rules_model.h"
 
+#ifdef KAZOOT_HARD_VALUE_FILES
+#include "players/hard_values.h"
+#endif
+
 namespace kazoot {
 
 namespace {
@@ -52,18 +56,50 @@ constexpr std::int32_t kExactTarget = 0;
 constexpr std::int32_t kExactTarget = HardPolicySettings{}.exactTarget;
 #endif
 
-// The hard values of a rule set for the whole run: worked out once, a few
-// pairs at a time or all at once, and never changed after.
+std::filesystem::path& valuesFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// A rule set's values read from their file, when there is a good one.
+void loadValues(HardPolicy& policy, bool houseRules) {
+#ifdef KAZOOT_HARD_VALUE_FILES
+    if (valuesFolder().empty()) return;
+    std::string error;
+    loadHardValues(policy, valuesFolder() / hardValuesFileName(houseRules), error);
+#else
+    (void)policy;
+    (void)houseRules;
+#endif
+}
+
+// The hard values of a rule set for the whole run: read from their file or
+// worked out once, a few pairs at a time or all at once, and never changed
+// after.
 HardPolicy& policyOfRun(bool houseRules) {
     if (houseRules) {
-        static HardPolicy house(HardPolicySettings{.houseRules = true, .exactTarget = kExactTarget}, false);
+        static HardPolicy house = [] {
+            HardPolicy policy(hardSettingsOfRun(true), false);
+            loadValues(policy, true);
+            return policy;
+        }();
         return house;
     }
-    static HardPolicy standing(HardPolicySettings{.houseRules = false, .exactTarget = kExactTarget}, false);
+    static HardPolicy standing = [] {
+        HardPolicy policy(hardSettingsOfRun(false), false);
+        loadValues(policy, false);
+        return policy;
+    }();
     return standing;
 }
 
 }  // namespace
+
+HardPolicySettings hardSettingsOfRun(bool houseRules) {
+    return HardPolicySettings{.houseRules = houseRules, .exactTarget = kExactTarget};
+}
+
+void setHardValuesFolder(const std::filesystem::path& folder) { valuesFolder() = folder; }
 
 bool prepareHardPolicy(bool houseRules, int pairs) { return policyOfRun(houseRules).computeSome(pairs); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,14 @@ GameView viewOfGame(const GameState& state, const TurnState& turn);
 // The next key a person presses on the play field toward `move`: the arrows
 // to the die or the option first, then Space or Return.
 HostKey keyToward(const Move& move, const GameState& state);
+
+// The settings of the hard player's values for a rule set.
+HardPolicySettings hardSettingsOfRun(bool houseRules);
+
+// Where the files of those values, worked out when the game was built, are
+// looked for (none: they are worked out as the game runs). Set before the
+// first game; a file missing, damaged or for other settings is worked out too.
+void setHardValuesFolder(const std::filesystem::path& folder);
 
 // The hard player's values for a rule set, kept for the rest of the run (the
 // same for every game and target): the grid's are worked out the first time

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,17 @@ public:
 
     const ExactPlaySettings& settings() const { return settings_; }
     std::size_t valueBytes() const;
+
+    // The values as they are kept, for a file of them: the chances of
+    // rolling and of passing from every state and of every last turn.
+    struct Values {
+        std::span<float> roll, pass;
+        std::span<double> lastTurns;
+    };
+    Values values() { return {rollValues_, passValues_, lastRoll_}; }
+    // Before any work: the values have been filled in from a file; nothing is
+    // left to work out.
+    void takeValues() { next_ = work_.size(); }
     std::size_t stateCount() const { return rollValues_.size(); }
     int newtonRounds() const { return newtonRounds_; }
     int pairGroups() const { return pairGroups_; }

@@ -320,6 +320,21 @@ const ExactPlay* HardPolicy::exactFor(std::int32_t target) const {
     return nullptr;
 }
 
+std::vector<std::span<float>> HardPolicy::gridValues() {
+    std::vector<std::span<float>> arrays;
+    for (PairValues& values : pairs_) {
+        arrays.emplace_back(values.roll);
+        arrays.emplace_back(values.best);
+    }
+    return arrays;
+}
+
+void HardPolicy::takeValues() {
+    next_ = order_.size();
+    if (exact_) exact_->takeValues();
+    exactFirst_.reset();
+}
+
 void HardPolicy::finishGrid() {
     for (; next_ < order_.size(); ++next_) settlePairs(order_[next_].first, order_[next_].second);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,14 @@ public:
     const ExactPlay* exactPlay() const { return exact_.get(); }
     // The memory the values take.
     std::size_t valueBytes() const;
+
+    // The grid's values as they are kept (each pair's chances of rolling and
+    // of the best move), and the exact values (null without them), for a
+    // file of them; takeValues, before any work, says they have all been
+    // filled in from one, so nothing is left to work out.
+    std::vector<std::span<float>> gridValues();
+    ExactPlay* exactValues() { return exact_.get(); }
+    void takeValues();
 
 private:
     // The values for one pair of grid totals: [r * kSpotCount + spot], r the

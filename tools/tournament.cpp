@@ -13,8 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "players/computer_seat.h"
 #include "players/exact_play.h"
 #include "players/hard_policy.h"
+#include "players/hard_values.h"
 #include "players/headless_game.h"
 
 namespace {
@@ -41,6 +45,10 @@ constexpr std::string_view kUsage =
     "  exact       the exact chances of a game of two (targets up to 2000): the\n"
     "              first seat's, their Bellman residual, the time and memory\n"
     "              they take, and --games games of exact play against itself\n"
+    "  values FILE  work out the game's hard values for the rule set (--house-rules\n"
+    "              or not) and write them to FILE, which the game reads instead\n"
+    "  read FILE   read those values back as the game does, --games times (default\n"
+    "              here 9): the median and slowest time, the memory at most\n"
     "\n"
     "Options:\n"
     "  --games N        games per pairing (default 20000; the sweep plays more\n"
@@ -98,6 +106,7 @@ std::string percent(const Rate& rate) {
 
 struct Options {
     long games = 20000;
+    bool gamesGiven = false;
     std::uint64_t seed = 1;
     std::vector<std::int32_t> targets{10000};
     std::vector<bool> ruleSets{false};
@@ -288,7 +297,54 @@ std::pair<std::string, double> bestTurnRule(std::int32_t target, bool houseRules
     return best;
 }
 
+// The values the game's hard player plays by, worked out and written to a file.
+int writeValues(const Options& options) {
+    if (options.command.size() != 2 || options.ruleSets.size() != 1) {
+        std::fputs("kazoot-tournament: values needs one FILE and one rule set\n", stderr);
+        return 2;
+    }
+    const auto start = Clock::now();
+    HardPolicy policy(hardSettingsOfRun(options.ruleSets.front()));
+    std::string error;
+    if (!saveHardValues(policy, options.command[1], error)) {
+        std::fprintf(stderr, "kazoot-tournament: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: worked out and written in %.1f s\n", options.command[1].c_str(),
+                std::chrono::duration<double>(Clock::now() - start).count());
+    return 0;
+}
+
+// The time the game takes to read a file of hard values, from setting up the
+// policy to its being ready.
+int readValues(const Options& options) {
+    if (options.command.size() != 2 || options.ruleSets.size() != 1) {
+        std::fputs("kazoot-tournament: read needs one FILE and one rule set\n", stderr);
+        return 2;
+    }
+    const int runs = options.gamesGiven ? static_cast<int>(options.games) : 9;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        HardPolicy policy(hardSettingsOfRun(options.ruleSets.front()), false);
+        std::string error;
+        if (!loadHardValues(policy, options.command[1], error)) {
+            std::fprintf(stderr, "kazoot-tournament: %s\n", error.c_str());
+            return 1;
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: ready in %.0f ms (median of %d, slowest %.0f ms), at most %ld MB in memory\n",
+                options.command[1].c_str(), times[times.size() / 2], runs, times.back(), usage.ru_maxrss / 1024);
+    return 0;
+}
+
 int run(const Options& options) {
+    if (options.command[0] == "values") return writeValues(options);
+    if (options.command[0] == "read") return readValues(options);
     Policies policies;
     ExactTables exact(options.discount);
     const std::string& command = options.command[0];
@@ -454,6 +510,7 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--games") {
             options.games = numberOf("--games", value());
+            options.gamesGiven = true;
         } else if (arg == "--seed") {
             options.seed = static_cast<std::uint64_t>(numberOf("--seed", value()));
         } else if (arg == "--target") {

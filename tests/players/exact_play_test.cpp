@@ -7,8 +7,10 @@
 
 #include "players/exact_play.h"
 #include "players/hard_policy.h"
+#include "players/hard_values.h"
 #include "players/headless_game.h"
 #include "support/game_view.h"
+#include "support/picture_folder.h"
 
 namespace kazoot {
 namespace {
@@ -164,13 +166,20 @@ TEST(ExactPlay, HardMakesTheBestMoveWhereAWrongOneCostsMuch) {
         {"a tie loses for the second seat", false, {1000, 600}, 1, 1000, leftTable(3, 400), false, pass},
     };
     // Hard's own exact values for games to 1000 judge the moves; at 5000 hard
-    // plays by its grid.
-    std::shared_ptr<const HardPolicy> hard[2];
+    // plays by its grid. A copy of its values read back from their file makes
+    // the same moves.
+    std::shared_ptr<HardPolicy> hard[2], fromFile[2];
+    const test::PictureFolder folder;
     for (const Case& c : cases) {
         const int rules = c.houseRules ? 1 : 0;
         if (!hard[rules]) {
-            hard[rules] =
-                std::make_shared<HardPolicy>(HardPolicySettings{.houseRules = c.houseRules, .exactTarget = 1000});
+            const HardPolicySettings settings{.houseRules = c.houseRules, .exactTarget = 1000};
+            hard[rules] = std::make_shared<HardPolicy>(settings);
+            const auto file = folder.path() / hardValuesFileName(c.houseRules);
+            std::string error;
+            ASSERT_TRUE(saveHardValues(*hard[rules], file, error)) << error;
+            fromFile[rules] = std::make_shared<HardPolicy>(settings, false);
+            ASSERT_TRUE(loadHardValues(*fromFile[rules], file, error)) << error;
         }
         const ExactPlay* exact = hard[rules]->exactPlay();
         ASSERT_NE(exact, nullptr);
@@ -189,6 +198,16 @@ TEST(ExactPlay, HardMakesTheBestMoveWhereAWrongOneCostsMuch) {
             if (value.move == chosen) chance = value.chance;
         }
         EXPECT_GT(chance, best - 1e-6) << c.name << ": hard chose " << describe(chosen);
+        // Read back, the values are rounded to 16 bits: between moves as good
+        // as equal (setting the 5 aside before the roll or not) either may come
+        // first, but never one that costs more than the rounding.
+        const Move fromFileChosen = fromFile[rules]->chooseMove(view);
+        double fromFileChance = -1;
+        for (const auto& value : values) {
+            if (value.move == fromFileChosen) fromFileChance = value.chance;
+        }
+        EXPECT_GT(fromFileChance, best - 1e-4)
+            << c.name << ": hard by the file's values chose " << describe(fromFileChosen);
     }
 }
 
