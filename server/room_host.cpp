@@ -15,9 +15,35 @@
 #include <limits>
 #include <vector>
 
+// AddressSanitizer must be told of every switch between the io_context's
+// stack and a room's, or it takes an exception unwound on a room's stack for
+// an overflow.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define KAZOOT_ROOM_STACK_SWITCH_NOTES 1
+#endif
+
 namespace kazoot::server {
 
 namespace ctx = boost::context;
+
+namespace {
+
+#if defined(KAZOOT_ROOM_STACK_SWITCH_NOTES)
+// Leaving a stack for the one at `bottom`; `fake` keeps the one left (nullptr: it ends).
+void leavingStack(void** fake, const void* bottom, std::size_t size) {
+    __sanitizer_start_switch_fiber(fake, bottom, size);
+}
+// Arrived on a stack; where the one left lies goes to `bottom` and `size`.
+void arrivedOnStack(void* fake, const void** bottom, std::size_t* size) {
+    __sanitizer_finish_switch_fiber(fake, bottom, size);
+}
+#else
+void leavingStack(void**, const void*, std::size_t) {}
+void arrivedOnStack(void*, const void**, std::size_t*) {}
+#endif
+
+}  // namespace
 
 namespace {
 
@@ -98,6 +124,7 @@ void RoomHost::start(std::function<void(Host&)> play, std::function<void(const P
     finished_ = std::move(finished);
     game_ = ctx::fiber(std::allocator_arg, WatchedStack(stackBottom_, stackSize_),
                        [this, play = std::move(play)](ctx::fiber&& back) {
+                           arrivedOnStack(nullptr, &ioStackBottom_, &ioStackSize_);
                            back_ = std::move(back);
                            try {
                                play(*this);
@@ -111,6 +138,7 @@ void RoomHost::start(std::function<void(Host&)> play, std::function<void(const P
                            } catch (...) {
                                exit_ = ProgramExit{1, "the room's game stopped by an unexpected error"};
                            }
+                           leavingStack(nullptr, ioStackBottom_, ioStackSize_);
                            return std::move(back_);
                        });
     resume();
@@ -119,7 +147,10 @@ void RoomHost::start(std::function<void(Host&)> play, std::function<void(const P
 void RoomHost::resume() {
     if (!game_ || inside_) return;
     inside_ = true;
+    void* fake = nullptr;
+    leavingStack(&fake, stackBottom_, stackSize_);
     game_ = std::move(game_).resume();
+    arrivedOnStack(fake, nullptr, nullptr);
     inside_ = false;
     if (!game_ && finished_) {
         auto finished = std::move(finished_);
@@ -189,7 +220,10 @@ void RoomHost::idle(double seconds) {
         ++waitNumber_;
         armTimer(std::min(waitEnd_, due));
         waiting_ = true;
+        void* fake = nullptr;
+        leavingStack(&fake, ioStackBottom_, ioStackSize_);
         back_ = std::move(back_).resume();
+        arrivedOnStack(fake, &ioStackBottom_, &ioStackSize_);
         waiting_ = false;
         throwIfStopped();
         const double after = clock().steadySeconds();

@@ -129,6 +129,8 @@ private:
     boost::context::fiber back_;  // the io_context's side, while the game runs
     void* stackBottom_ = nullptr;
     std::size_t stackSize_ = 0;
+    const void* ioStackBottom_ = nullptr;  // the io_context's stack, for the sanitizer's notes of switches
+    std::size_t ioStackSize_ = 0;
     std::optional<ProgramExit> exit_;
     std::function<void(const ProgramExit&)> finished_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // timers and posts hold it weakly

@@ -174,6 +174,9 @@ TEST_F(ServerDevices, ASlowReaderGetsTheWholeScreenInsteadOfABacklog) {
 }
 
 TEST_F(ServerDevices, ThousandsOfConnectionsOpenedAndDroppedLeaveMemoryFlat) {
+#if defined(KAZOOT_SANITIZED)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine";
+#endif
     DeviceClient owner(port());
     openRoom(owner);
     const std::string watch = jsonField(owner.last("welcome"), "watch");
