@@ -57,7 +57,4 @@ int printHistory(const StoreFolders& folders);
 // `kazoot --stats`: each player name's record as a table. The exit status.
 int printStats(const StoreFolders& folders);
 
-// How many of the last games --history shows.
-constexpr std::size_t kHistoryGamesShown = 20;
-
 }  // namespace kazoot

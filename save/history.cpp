@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 
 #include "console/utf8.h"
 #include "save/limits.h"
@@ -477,6 +478,20 @@ std::string statsTable(const std::vector<PlayerStats>& players) {
                 padded(percent(p.kazoots, p.turns), 11, true) + "\n";
     }
     return text;
+}
+
+// One scan for both: the last games kept as they come, every game counted.
+HistoryTables historyTables(const std::function<std::size_t(char*, std::size_t)>& read) {
+    std::vector<GameRecord> last;
+    StatsCollector stats;
+    scanHistory(read, [&](const GameRecord& record) {
+        if (last.size() == 2 * kHistoryGamesShown) last.erase(last.begin(), last.begin() + kHistoryGamesShown);
+        last.push_back(record);
+        stats.add(record);
+    });
+    if (last.empty()) return {};
+    if (last.size() > kHistoryGamesShown) last.erase(last.begin(), last.end() - kHistoryGamesShown);
+    return {historyTable(last), statsTable(stats.players())};
 }
 
 }  // namespace kazoot

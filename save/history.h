@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kazoot {
@@ -91,7 +91,7 @@ public:
 
 private:
     std::vector<PlayerStats> players_;
-    std::unordered_map<std::string, std::size_t> index_;  // a name's place in players_
+    std::map<std::string, std::size_t> index_;  // a name's place in players_ (a map: the page has one already)
 };
 
 // The last games as a table, oldest first, one line each under a heading.
@@ -99,5 +99,18 @@ std::string historyTable(const std::vector<GameRecord>& games);
 
 // The players' records as a table under a heading.
 std::string statsTable(const std::vector<PlayerStats>& players);
+
+// How many of the last games the history's table shows.
+constexpr std::size_t kHistoryGamesShown = 20;
+
+// Both tables of a history, as kazoot --history and kazoot --stats print
+// them, from a reader of its bytes as scanHistory takes it: the last
+// kHistoryGamesShown games and every player's record. Both are empty when no
+// game could be read.
+struct HistoryTables {
+    std::string games;
+    std::string players;
+};
+HistoryTables historyTables(const std::function<std::size_t(char*, std::size_t)>& read);
 
 }  // namespace kazoot

@@ -795,6 +795,7 @@ const kazootPage = (() => {
     started() {
       glyphs = Array.from({length: 256}, (_, code) => String.fromCodePoint(Module._kazoot_web_glyph(code)));
       running = true;
+      if (typeof kazootSavedGames !== 'undefined') kazootSavedGames.refresh();  // its tables come from the program
       statusLine.textContent = '';
       for (const pageKey of early.splice(0)) deliver(Module._kazoot_web_key(...pageKey));
       offerTakeOver();

@@ -17,7 +17,6 @@ const kazootSavedGames = (() => {
   const takeOverKey = "kazoot.takeOver";  // set by "Take the game over" for the load it starts
   const lockName = "kazoot.savedGame";    // the Web Lock held by the tab that owns the saved game
   const otherTabMs = 1000;  // no lock by then: another tab holds it, not a reload's last page letting go
-  const shownGames = 20;
   const mostPoints = 1e9;  // the history's limits, as the program reads them
   const mostNameGlyphs = 10;
 
@@ -120,49 +119,19 @@ const kazootSavedGames = (() => {
     return {read, unreadable};
   }
 
-  const pad = (text, width, right) => {
-    text = String(text);
-    const blanks = " ".repeat(Math.max(0, width - [...text].length));
-    return right ? blanks + text : text + blanks;
-  };
-  const percent = (part, whole) => (whole > 0 ? (100 * part / whole).toFixed(1) + "%" : "-");
-
-  // The same two tables as kazoot --history and kazoot --stats.
-  function historyTable(list) {
-    let text = "Ended             Target  Turns  Rolls  KAZOOTs  Winner      Players and final totals\n";
-    for (const g of list.slice(-shownGames)) {
-      const winner = g.players[g.winner - 1].name;
-      const seats = g.players.map((p) => p.name + " " + p.total + (p.computer ? " (computer)" : "")).join(", ");
-      text += pad(String(g.ended).slice(0, 16).replace("T", " "), 16) + "  " + pad(g.target, 6, true) + "  " +
-          pad(g.turns || 0, 5, true) + "  " + pad(g.rolls || 0, 5, true) + "  " + pad(g.kazoots || 0, 7, true) +
-          "  " + pad(winner, 10) + "  " + seats + "\n";
+  // The two tables as kazoot --history and kazoot --stats print them, made
+  // by the program itself from the history; null before the program runs
+  // (the page shows them again once it does).
+  let madeTables = null;
+  function tables() {
+    if (typeof Module === "undefined" || !Module._kazoot_web_history_tables) return null;
+    madeTables = null;
+    try {
+      Module._kazoot_web_history_tables();
+    } catch (error) {
+      return null;  // the program is not ready
     }
-    return text;
-  }
-
-  function statsTable(list) {
-    const byName = new Map();
-    for (const g of list) {
-      g.players.forEach((p, seat) => {
-        const s = byName.get(p.name) || {name: p.name, games: 0, wins: 0, points: 0, best: 0, turns: 0, kazoots: 0};
-        s.games += 1;
-        if (seat + 1 === g.winner) s.wins += 1;
-        s.points += p.total;
-        s.best = Math.max(s.best, p.best || 0);
-        s.turns += p.turns || 0;
-        s.kazoots += p.kazoots || 0;
-        byName.set(p.name, s);
-      });
-    }
-    const players = [...byName.values()].sort((a, b) => b.wins - a.wins || b.games - a.games ||
-                                                         (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    let text = "Player      Games   Wins  Win rate  Average total  Best turn  KAZOOT rate\n";
-    for (const p of players) {
-      text += pad(p.name, 10) + "  " + pad(p.games, 5, true) + "  " + pad(p.wins, 5, true) + "  " +
-          pad(percent(p.wins, p.games), 8, true) + "  " + pad(Math.round(p.points / p.games), 13, true) + "  " +
-          pad(p.best, 9, true) + "  " + pad(percent(p.kazoots, p.turns), 11, true) + "\n";
-    }
-    return text;
+    return madeTables;
   }
 
   // A button of the section that reloads the page for what `key` asks.
@@ -256,9 +225,10 @@ const kazootSavedGames = (() => {
       section.append(view);
     }
     const {read, unreadable} = games();
-    if (read.length > 0) {
-      for (const [id, title, text] of [["history-table", "The last games", historyTable(read)],
-                                       ["stats-table", "Players", statsTable(read)]]) {
+    const made = read.length > 0 ? tables() : null;
+    if (made && made[0]) {
+      for (const [id, title, text] of [["history-table", "The last games", made[0]],
+                                       ["stats-table", "Players", made[1]]]) {
         const heading = document.createElement("h2");
         heading.textContent = title;
         const pre = document.createElement("pre");
@@ -375,6 +345,13 @@ const kazootSavedGames = (() => {
   }
 
   return {
+    // The history's text, for the program's tables, and the tables it made.
+    historyText: () => get(historyKey) || "",
+    tablesMade: (games, players) => {
+      madeTables = [games, players];
+    },
+    // The program has started: its tables can be shown.
+    refresh: () => showSafely(),
     save: guarded((text) => keep(text)),
     discard: guarded(() => keep(null)),
     record: guarded((line) => {

@@ -1,5 +1,6 @@
 #include <emscripten.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "hosts/web/page_store.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_pictures.h"
+#include "save/history.h"
 
 namespace {
 
@@ -109,6 +111,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kazoot_web_forget_picture(int index) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int kazoot_web_glyph(int code) {
     return static_cast<int>(kazoot::cp437ToUnicode(static_cast<std::uint8_t>(code & 0xFF)));
+}
+
+// The page's history of games (JSON Lines, as kazoot keeps its own): its
+// length in UTF-8, then its text into a buffer of that length and one more.
+EM_JS(int, pageHistoryLength, (), {
+    Module.kazootHistoryText = typeof kazootSavedGames != "undefined" ? kazootSavedGames.historyText() : "";
+    return lengthBytesUTF8(Module.kazootHistoryText);
+});
+EM_JS(void, pageHistoryCopy, (char* into, int size), {
+    stringToUTF8(Module.kazootHistoryText, into, size);
+    Module.kazootHistoryText = null;
+});
+// The two tables handed to web/saved_games.js.
+EM_JS(void, pageHistoryTables, (const char* games, const char* players), {
+    if (typeof kazootSavedGames != "undefined") kazootSavedGames.tablesMade(UTF8ToString(games), UTF8ToString(players));
+});
+
+// Called by web/saved_games.js: the page's history as the two tables kazoot
+// --history and kazoot --stats print, made by the same code, handed back
+// through pageHistoryTables (empty when no game could be read).
+extern "C" EMSCRIPTEN_KEEPALIVE void kazoot_web_history_tables() {
+    const int length = pageHistoryLength();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    pageHistoryCopy(text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    std::size_t at = 0;
+    const kazoot::HistoryTables tables = kazoot::historyTables([&](char* into, std::size_t room) {
+        const std::size_t given = std::min(room, text.size() - at);
+        text.copy(into, given, at);
+        at += given;
+        return given;
+    });
+    pageHistoryTables(tables.games.c_str(), tables.players.c_str());
 }
 
 // The room's cells from web/room.js into `into` (kCellCount cells).

@@ -118,6 +118,34 @@ TEST(HistoryRecord, DamagedLinesCostThemselvesOnly) {
     }
 }
 
+// The page's tables and --history/--stats come from one function: the last
+// games only in the first, every game in the second, a damaged line passed
+// over, and nothing at all for a history without a game.
+TEST(HistoryTables, BothTablesComeFromOneScanOfTheLastGamesAndEveryGame) {
+    std::string history;
+    for (int k = 1; k <= static_cast<int>(kHistoryGamesShown) + 5; ++k) {
+        history += encodeRecord(game({{"P" + std::to_string(k), 1000 + k, 100, 4, 1, false}}, 1)) + "\n";
+        if (k == 3) history += "not a game\n";
+    }
+    const auto tablesOf = [](const std::string& bytes) {
+        std::size_t at = 0;
+        return historyTables([&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min(size, bytes.size() - at);
+            std::copy_n(bytes.data() + at, n, buffer);
+            at += n;
+            return n;
+        });
+    };
+    const HistoryTables tables = tablesOf(history);
+    EXPECT_EQ(tables.games.find("P5 "), std::string::npos) << "the sixth-last game is past the table";
+    EXPECT_NE(tables.games.find("P6 1006"), std::string::npos) << tables.games;
+    EXPECT_NE(tables.games.find("P25 1025"), std::string::npos) << tables.games;
+    EXPECT_NE(tables.players.find("P1 "), std::string::npos) << "every game counts for the players";
+    EXPECT_NE(tables.players.find("P25 "), std::string::npos);
+    const HistoryTables none = tablesOf("not a game\n");
+    EXPECT_TRUE(none.games.empty() && none.players.empty());
+}
+
 TEST(HistoryTables, StatsAddUpEachNameOverGamesWithAKnownOutcome) {
     StatsCollector stats;
     stats.add(game({{"Ann", 2100, 900, 10, 2, false}, {"Bob", 1500, 1200, 10, 5, false}}, 1));
