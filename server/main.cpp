@@ -35,10 +35,11 @@ std::filesystem::path executablePath() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-// Work out the hard player's grid a slice at a time between the io
-// context's other work, so that the first stand-in or F3 does not stall
-// every room for a second. The exact values for small targets are left to
-// a room whose game seats a hard player (its idle work).
+// Read the hard player's values (or, without the build's files, work out
+// its grid a slice at a time between the io context's other work), so that
+// the first stand-in or F3 does not stall every room for a second. Without
+// the files the exact values for small targets are left to a room whose
+// game seats a hard player (its idle work).
 void prepareHardPlayer(boost::asio::io_context& io, bool houseRules) {
     boost::asio::post(io, [&io, houseRules] {
         if (!kazoot::prepareHardGrid(houseRules, 4)) prepareHardPlayer(io, houseRules);
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
         settings.instantComputer = options.instantComputer;
         settings.houseRules = options.houseRules;
         settings.imageFolder = kazoot::findImageFolder();
+        // The hard player's values as the build worked them out, beside the pictures.
+        kazoot::setHardValuesFolder(settings.imageFolder);
         settings.imageFoldersLookedIn = kazoot::imageFoldersLookedIn();
 
         boost::asio::io_context io(1);
