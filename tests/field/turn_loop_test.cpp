@@ -431,6 +431,11 @@ TEST_F(TurnLoop, TheMarkerAndTheArrowStopAtTheirEnds) {
         EXPECT_EQ(visibleArrows(*g), std::vector<int>{c.arrowRow});
         EXPECT_EQ(g->state.selectedOption, (c.arrowRow - 11) / 2 + 1);
         EXPECT_EQ(g->attribute(c.arrowRow + 1, 59), attr(black, blue)) << "the shadow follows the arrow";
+        for (int row : {12, 14, 16}) {
+            if (row != c.arrowRow + 1) {
+                EXPECT_NE(g->attribute(row, 59), attr(black, blue)) << "a shadow left on " << row;
+            }
+        }
     }
 }
 

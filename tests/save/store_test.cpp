@@ -70,6 +70,18 @@ protected:
 
 constexpr Stranger kStrangers[] = {Stranger::linkToFile, Stranger::danglingLink, Stranger::fifo, Stranger::folder};
 
+// Whether a saved game is there is what the folder holds, before, after a
+// file comes and after the game removes it.
+TEST_F(GameFolders, ASavedGameIsThereOnlyWhileItsFileIs) {
+    SavedGameFile file(state_);
+    EXPECT_FALSE(file.exists()) << "an empty folder holds no saved game";
+    std::ofstream(state_ / "saved-game") << "kazoot saved game\n";
+    EXPECT_TRUE(file.exists());
+    file.remove();
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(fs::exists(state_ / "saved-game"));
+}
+
 TEST_F(GameFolders, TheHistoryIsNeverWrittenOrReadThroughALinkAFifoOrAFolder) {
     const fs::path history = data_ / "history.jsonl";
     for (const Stranger stranger : kStrangers) {
