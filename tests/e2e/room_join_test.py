@@ -348,6 +348,10 @@ class ServerKilled(JoinTest):
         before = same_screen(self.devices, "Bob's turn")
         press(phone, "Enter")
         phone.wait_change(before)
+        # The roll is kept once it is over: after its tones (three of a kind
+        # sound longer) and, for a KAZOOT, its window and the turn passing to
+        # Cy, none of which a still screen tells apart.
+        time.sleep(1.5)
         rolled = same_screen(self.devices, "Bob's roll on every device")
 
         self.assertLess(terminal.cpu_percent(1.0), 20.0, "kazoot --join busy while the room waits")  # a spin is 100
@@ -361,6 +365,9 @@ class ServerKilled(JoinTest):
         self.assertEqual(back, rolled, "the room came back at its last move")
         until_table(owner, lambda t: all(s["connected"] for s in t["seats"][1:]),
                     "Bob's and Cy's devices back in their seats", 30)
+        # The phone's own connection is a new one: keys struck while it still
+        # reconnects go nowhere (the last table it heard is from before the kill).
+        rooms.until_room(phone, lambda r: r["phase"] == "joined" and r["welcomes"] >= 2, "the phone joined again")
         self.assertEqual(table(phone)["you"], 1)
 
         # The game goes on: Bob passes, and Cy plays from the terminal.
