@@ -391,10 +391,14 @@ class StandIn(JoinTest):
         terminal_turn = until(lambda: terminal.shows("Cy it's your roll") and terminal.rows(), "Cy's turn")
         self.assertEqual(table(owner)["turn"], 2)
         terminal.kill()
-        rooms.until_room(owner, lambda r: r["table"]["seats"][2]["standIn"], "the computer standing in for Cy")
-        # The computer plays Cy's turn through: Ann's turn comes round again.
+        # The computer plays Cy's turn through, and Ann's turn comes round again
+        # with nobody at Cy's device. At the instant pace the whole turn can be
+        # over before the page hears that the computer stands in, so either shows it.
+        rooms.until_room(owner, lambda r: r["table"]["seats"][2]["standIn"] or r["table"]["turn"] == 0,
+                         "the computer standing in for Cy")
         owner.wait_change(terminal_turn)
         until_table(owner, lambda t: t["turn"] == 0, "Ann's turn after the computer's", 30)
+        self.assertFalse(table(owner)["seats"][2]["connected"], "Cy's turn was the computer's, not Cy's device's")
 
         # The same link in the same account takes Cy's seat back with the token kept for it.
         terminal.start("--join", self.link)
