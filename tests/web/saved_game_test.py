@@ -34,7 +34,9 @@ class SavedGameOnThePage(browser.PageTest):
         page = self.page
         page.keys(Keys.ENTER)
         page.until(lambda: page.rows()[9][34:49].strip() != "", "the dice of the roll")
-        return page.wait_still()
+        # Still for longer than a KAZOOT's window stays (a second, in which
+        # the game takes no key), so the next key is never struck into it.
+        return page.wait_still(quiet_ms=1200)
 
     def element_text(self, element_id):
         return self.page.run("const e = document.getElementById(arguments[0]); return e ? e.textContent : null",
