@@ -19,6 +19,7 @@
 #include "fuzz/game_watch.h"
 #include "fuzz/key_stream.h"
 #include "hosts/scripted/scripted_host.h"
+#include "players/computer_seat.h"
 #include "rules/game_state.h"
 
 namespace {
@@ -70,6 +71,14 @@ const kazoot::CellGrid& menu() {
 }
 
 }  // namespace
+
+// The hard player's values, worked out once before the runs (the grid alone
+// in this build): under the fuzzer's instrumentation they take seconds, which
+// the first run that seats a hard player would otherwise spend.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    kazoot::sharedHardPolicy(false);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kazoot::GameState state;

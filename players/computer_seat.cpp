@@ -49,8 +49,11 @@ HostKey keyToward(const Move& move, const GameState& state) {
 namespace {
 
 // The page's memory is a fixed 16 MB: there the exact values for small
-// targets (15 MB a rule set) are left out and the grid plays every game.
-#ifdef __EMSCRIPTEN__
+// targets (15 MB a rule set) are left out and the grid plays every game. The
+// fuzzers' build leaves them out too: worked out under the fuzzer's
+// instrumentation they take longer than a run may, and their play is tested
+// apart.
+#if defined(__EMSCRIPTEN__) || defined(KAZOOT_GRID_ONLY)
 constexpr std::int32_t kExactTarget = 0;
 #else
 constexpr std::int32_t kExactTarget = HardPolicySettings{}.exactTarget;
